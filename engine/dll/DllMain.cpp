@@ -1,0 +1,40 @@
+// Entry points of the engine library: DllMain, DoWinMain and the load-time Unicode check.
+#include "engine/entry/EngineEntry.h"
+#include "engine/entry/RunDoWinMain.h"
+#include "foundation/ProductInfo.h"
+
+namespace {
+
+// Runs among the static initialisations, before DllMain: without the wide-character
+// interface nothing of this library can work.
+struct UnicodeCheck {
+    UnicodeCheck()
+    {
+        if (GetWindowsDirectoryW(nullptr, 0) != 0)
+            return;
+        char szCaption[256] = "";
+        GetModuleFileNameA(nullptr, szCaption, sizeof(szCaption));
+        szCaption[sizeof(szCaption) - 1] = 0;
+        HWND hOwner = GetActiveWindow();
+        MessageBoxA(hOwner, "This application requires an OS that supports Unicode.", szCaption,
+                    hOwner ? MB_OK : MB_OK | MB_SERVICE_NOTIFICATION);
+        ExitProcess(0);
+    }
+};
+UnicodeCheck unicodeCheck;
+
+} // namespace
+
+extern "C" BOOL WINAPI DllMain(HINSTANCE hInstance, DWORD dwReason, LPVOID)
+{
+    if (dwReason == DLL_PROCESS_ATTACH) {
+        KVModule::hEngine = hInstance;
+        DisableThreadLibraryCalls(hInstance);
+    }
+    return TRUE;
+}
+
+extern "C" KV_ENGINE_API int __cdecl DoWinMain(HINSTANCE hExe, LPWSTR pszCmdLine, int)
+{
+    return RunDoWinMain(hExe, pszCmdLine);
+}
