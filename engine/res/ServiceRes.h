@@ -1,0 +1,10 @@
+// String ids of the service's installer messages.
+#pragma once
+
+#define IDS_SERVICE_REGISTER_FAILED 7
+#define IDS_SERVICE_UNREGISTER_FAILED 8
+#define IDS_SERVICE_ALREADY_LOADED 9
+#define IDS_SERVICE_ALREADY_UNLOADED 10
+#define IDS_SERVICE_STOPS_AFTER_RESTART 11
+#define IDS_SERVICE_LOADED 12
+#define IDS_SERVICE_UNLOADED 13

@@ -1,0 +1,30 @@
+// What the service host calls of the monitoring side: session admission, the per-session
+// threads and the background thread. The host calls these on its dispatcher thread and its
+// ServiceMain thread; the background thread calls MonitorAllSessions (ServiceHost.h) back.
+#pragma once
+#include <windows.h>
+
+// Admission of one session: decides, logs and starts its per-session thread. Sessions that
+// already have a thread are left alone.
+void StartMonitoringSession(DWORD dwSessionId);
+
+// The quit flag that every service thread polls at least once a second (KVThread::bQuit).
+void SetMonitoringQuit(int bQuit);
+
+// Number of per-session threads that exist (under the list lock).
+int GetMonitoredSessionCount();
+// Lock and unlock notifications: sets bLocked of the session's thread, when there is one.
+void SetSessionLocked(DWORD dwSessionId, int bLocked);
+// Log-off notification: the session's thread, when there is one, is to end at its next poll.
+void EndSessionMonitoring(DWORD dwSessionId);
+
+// Creates and starts the background thread (KVThreadBkg::pThreadBkg); nonzero when it runs.
+int StartBackgroundThread();
+// Nonzero while the background thread object exists.
+int IsBackgroundThreadAlive();
+// Power-action countdown of the background thread; nothing when there is no such thread.
+void BeginDelayedShutdown();
+void CancelDelayedShutdown();
+// Asks the background thread for a forced rescan of all sessions in dwDelayMs; nothing when
+// there is no such thread.
+void RequestDelayedRescan(DWORD dwDelayMs);

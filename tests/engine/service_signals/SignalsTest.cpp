@@ -1,0 +1,155 @@
+// The contract between the processes: names, formats, the product message and the shared
+// window handle of the engine library.
+#include "engine/service/Signals.h"
+#include <gtest/gtest.h>
+#include <sddl.h>
+#include <string>
+
+namespace {
+
+TEST(Signals, SessionEventNamesAndAccessList)
+{
+    wchar_t sz[260];
+    ASSERT_TRUE(FormatSessionEventName(sz, 260, kIdleEventFmt, 7));
+    EXPECT_STREQ(L"KelvaneEventIdle-7", sz);
+    ASSERT_TRUE(FormatSessionEventName(sz, 260, kCancelEventFmt, 65536));
+    EXPECT_STREQ(L"KelvaneEventCancel-65536", sz);
+    EXPECT_STREQ(L"KelvaneEventQuit", kQuitEventName);
+
+    ASSERT_TRUE(FormatEventAccess(sz, 260, kQuitEventUserAccess, kInteractiveUsers));
+    EXPECT_STREQ(L"D:(A;;0x100000;;;IU)(A;;GA;;;SY)", sz);
+    ASSERT_TRUE(FormatEventAccess(sz, 260, kSessionEventUserAccess, L"S-1-5-21-1-2-3-1001"));
+    EXPECT_STREQ(L"D:(A;;0x2;;;S-1-5-21-1-2-3-1001)(A;;GA;;;SY)", sz);
+
+    // The list converts, and holds exactly the two grants.
+    PSECURITY_DESCRIPTOR pSD = nullptr;
+    ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(sz, SDDL_REVISION_1, &pSD, nullptr));
+    BOOL bPresent = FALSE, bDefaulted = FALSE;
+    PACL pDacl = nullptr;
+    ASSERT_TRUE(GetSecurityDescriptorDacl(pSD, &bPresent, &pDacl, &bDefaulted));
+    ASSERT_TRUE(bPresent && pDacl);
+    EXPECT_EQ(2, pDacl->AceCount);
+    LocalFree(pSD);
+
+    // Nothing is cut: a buffer too small fails and leaves an empty text.
+    wchar_t szSmall[10];
+    SetLastError(0);
+    EXPECT_FALSE(FormatEventAccess(szSmall, 10, kQuitEventUserAccess, kInteractiveUsers));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER), GetLastError());
+    EXPECT_STREQ(L"", szSmall);
+}
+
+TEST(Signals, RoleCommandLines)
+{
+    struct Case {
+        const wchar_t* pszExe;
+        const wchar_t* pszSwitch;
+        DWORD dwSession;
+        const wchar_t* pszExpected;
+    } cases[] = {
+        {L"C:\\Kelvane\\KV64.EXE", kMonitorSwitch, 3, L"C:\\Kelvane\\KV64.EXE /monitor:3"},
+        {L"C:\\Program Files\\Kelvane\\KV64.EXE", kMonitorSwitch, 12,
+         L"\"C:\\Program Files\\Kelvane\\KV64.EXE\" /monitor:12"},
+        {L"C:\\Program Files\\Kelvane\\KV64.EXE", kWarningSwitch, 0,
+         L"\"C:\\Program Files\\Kelvane\\KV64.EXE\" /msg:0"},
+    };
+    for (const Case& c : cases) {
+        wchar_t sz[kRoleCmdLineChars];
+        ASSERT_TRUE(BuildRoleCmdLine(sz, kRoleCmdLineChars, c.pszExe, c.pszSwitch, c.dwSession)) << c.pszExpected;
+        EXPECT_STREQ(c.pszExpected, sz);
+    }
+
+    // A path that leaves no room for the switch gives no command line at all.
+    std::wstring exe = L"C:\\" + std::wstring(240, L'a') + L" b\\KV64.EXE";
+    wchar_t sz[kRoleCmdLineChars];
+    EXPECT_FALSE(BuildRoleCmdLine(sz, kRoleCmdLineChars, exe.c_str(), kMonitorSwitch, 4000000000UL));
+    EXPECT_STREQ(L"", sz);
+}
+
+struct Received {
+    UINT uMsg = 0;
+    WPARAM wParam = 0;
+    LPARAM lParam = 0;
+    int nCount = 0;
+};
+Received received;
+
+LRESULT CALLBACK RecordingProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    if (uMsg == GetMyCompanyMsg()) {
+        received.uMsg = uMsg;
+        received.wParam = wParam;
+        received.lParam = lParam;
+        ++received.nCount;
+        return 0x5A;
+    }
+    return DefWindowProcW(hWnd, uMsg, wParam, lParam);
+}
+
+TEST(Signals, ProductMessageSentAndPosted)
+{
+    EXPECT_EQ(RegisterWindowMessageW(L"TessaroMessage"), GetMyCompanyMsg());
+    EXPECT_NE(0u, GetMyCompanyMsg());
+    EXPECT_EQ(0, SendMyCompanyMsg(nullptr, KVMSG_MONITOR_RELOAD, 0));
+    EXPECT_FALSE(PostMyCompanyMsg(nullptr, KVMSG_SHOW_WARNING, 5));
+
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = RecordingProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"KvSignalsTestWnd";
+    ASSERT_TRUE(RegisterClassW(&wc));
+    HWND hWnd = CreateWindowW(wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+    ASSERT_TRUE(hWnd);
+
+    EXPECT_EQ(0x5A, SendMyCompanyMsg(hWnd, KVMSG_ACTIVITY, ACTIVITY_CPU));
+    EXPECT_EQ(1, received.nCount);
+    EXPECT_EQ(303u, received.wParam);
+    EXPECT_EQ(3, received.lParam);
+
+    EXPECT_TRUE(PostMyCompanyMsg(hWnd, KVMSG_SHOW_WARNING, 9));
+    EXPECT_EQ(1, received.nCount) << "posted, not sent";
+    MSG msg;
+    while (PeekMessageW(&msg, hWnd, 0, 0, PM_REMOVE))
+        DispatchMessageW(&msg);
+    EXPECT_EQ(2, received.nCount);
+    EXPECT_EQ(304u, received.wParam);
+    EXPECT_EQ(9, received.lParam);
+    DestroyWindow(hWnd);
+    UnregisterClassW(wc.lpszClassName, wc.hInstance);
+}
+
+// Finds the section of a loaded image by name.
+const IMAGE_SECTION_HEADER* FindSection(HMODULE hModule, const char* pszName)
+{
+    const BYTE* pBase = reinterpret_cast<const BYTE*>(reinterpret_cast<ULONG_PTR>(hModule) & ~static_cast<ULONG_PTR>(3));
+    const IMAGE_DOS_HEADER* pDos = reinterpret_cast<const IMAGE_DOS_HEADER*>(pBase);
+    const IMAGE_NT_HEADERS* pNt = reinterpret_cast<const IMAGE_NT_HEADERS*>(pBase + pDos->e_lfanew);
+    const IMAGE_SECTION_HEADER* pSec = IMAGE_FIRST_SECTION(pNt);
+    for (WORD i = 0; i < pNt->FileHeader.NumberOfSections; ++i) {
+        if (strncmp(reinterpret_cast<const char*>(pSec[i].Name), pszName, IMAGE_SIZEOF_SHORT_NAME) == 0)
+            return &pSec[i];
+    }
+    return nullptr;
+}
+
+TEST(Signals, SharedDialogWindowLivesInASharedSectionOfTheEngine)
+{
+    const wchar_t* pszEngine = sizeof(void*) == 8 ? L"KV64.dll" : L"KV32.dll";
+    HMODULE hEngine = LoadLibraryExW(pszEngine, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_TRUE(hEngine) << "engine library beside the test";
+    const IMAGE_SECTION_HEADER* pSec = FindSection(hEngine, ".SDATA");
+    ASSERT_TRUE(pSec);
+    const DWORD dwWanted = IMAGE_SCN_MEM_SHARED | IMAGE_SCN_MEM_READ | IMAGE_SCN_MEM_WRITE;
+    EXPECT_EQ(dwWanted, pSec->Characteristics & dwWanted);
+    EXPECT_GE(pSec->Misc.VirtualSize, sizeof(HWND));
+    FreeLibrary(hEngine);
+
+    EXPECT_EQ(nullptr, GetSharedDlgMainWnd());
+    HWND hFake = reinterpret_cast<HWND>(static_cast<INT_PTR>(0x1234));
+    SetSharedDlgMainWnd(hFake);
+    EXPECT_EQ(hFake, GetSharedDlgMainWnd());
+    SetSharedDlgMainWnd(nullptr);
+    EXPECT_EQ(nullptr, GetSharedDlgMainWnd());
+}
+
+} // namespace
