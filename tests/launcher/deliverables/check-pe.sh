@@ -1,0 +1,23 @@
+#!/bin/bash
+# Checks the PE tables of a build's deliverables: the engine library exports exactly
+# DoWinMain, undecorated; the launcher imports it from the library of its own bitness; no
+# binary needs a compiler runtime DLL.
+set -u
+objdump=$1 bin=$2 bits=$3
+dll=$bin/KV$bits.dll exe=$bin/KV$bits.EXE
+fail=0
+exports=$("$objdump" -p "$dll" | sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' | grep -E '^\s+\[ *[0-9]+\] ' | sed -E 's/^\s+\[ *[0-9]+\] //')
+if [ "$exports" != "DoWinMain" ]; then
+    echo "KV$bits.dll exports: [$exports], expected exactly DoWinMain"; fail=1
+fi
+imports=$("$objdump" -p "$exe" | sed -n "/DLL Name: KV$bits.dll/,/^$/p")
+if ! grep -qE '^\s+[0-9a-f]+\s+[0-9]+\s+DoWinMain$' <<<"$imports"; then
+    echo "KV$bits.EXE does not import DoWinMain from KV$bits.dll:"; echo "$imports"; fail=1
+fi
+for f in "$dll" "$exe"; do
+    if "$objdump" -p "$f" | grep -iqE 'DLL Name: (libgcc|libstdc|libwinpthread)'; then
+        echo "$(basename "$f") depends on a compiler runtime DLL"; fail=1
+    fi
+done
+[ $fail -eq 0 ] && echo "PE tables of KV$bits.dll and KV$bits.EXE are as expected"
+exit $fail
