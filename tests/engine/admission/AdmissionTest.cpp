@@ -1,0 +1,190 @@
+// Admission decisions over a table of accounts, groups and lists.
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+#include "engine/service/Admission.h"
+
+namespace {
+
+using Names = std::vector<std::wstring>;
+
+// A directory: which domains have a reachable controller and which groups each account has.
+struct Directory : AdmissionGroups {
+    std::vector<std::wstring> reachableDomains;
+    Names global;
+    Names local;
+    std::vector<const wchar_t*> ptrs;
+    int nGroupQueries = 0;
+    std::wstring lastGlobalUser, lastGlobalDC, lastLocalAccount;
+
+    NameList Expose(const Names& names)
+    {
+        ptrs.clear();
+        for (const std::wstring& s : names)
+            ptrs.push_back(s.c_str());
+        NameList list;
+        list.ppszNames = ptrs.data();
+        list.nNames = static_cast<int>(ptrs.size());
+        return list;
+    }
+    int FindDomainController(const wchar_t* pszDomain, wchar_t* pszDC, int nDCChars) override
+    {
+        for (const std::wstring& d : reachableDomains) {
+            if (NamesEqual(d.c_str(), pszDomain)) {
+                _snwprintf(pszDC, static_cast<size_t>(nDCChars), L"\\\\DC1.%s", pszDomain);
+                return 1;
+            }
+        }
+        return 0;
+    }
+    NameList GetGlobalGroups(const wchar_t* pszDC, const wchar_t* pszUser) override
+    {
+        nGroupQueries++;
+        lastGlobalDC = pszDC;
+        lastGlobalUser = pszUser;
+        return Expose(global);
+    }
+    NameList GetLocalGroups(const wchar_t* pszAccount) override
+    {
+        nGroupQueries++;
+        lastLocalAccount = pszAccount;
+        return Expose(local);
+    }
+};
+
+struct Row {
+    const char* pszWhat;
+    const wchar_t* pszDomain;
+    const wchar_t* pszUser;
+    Names global;
+    Names local;
+    Names applyTo;
+    Names exclude;
+    bool bDomainReachable;
+    AdmissionVerdict verdict;
+    DWORD dwEventId;
+    const wchar_t* pszAccount;
+    const wchar_t* pszGroup;  // %2, or null for a single insertion string
+};
+
+const Names kDefaultApply = {L"Users", L"Guests", L"Remote Desktop Users"};
+const Names kDefaultExclude = {L"Administrators"};
+
+NameList ListOf(const Names& names, std::vector<const wchar_t*>& ptrs)
+{
+    for (const std::wstring& s : names)
+        ptrs.push_back(s.c_str());
+    NameList list;
+    list.ppszNames = ptrs.data();
+    list.nNames = static_cast<int>(ptrs.size());
+    return list;
+}
+
+const Row kRows[] = {
+    {"local user in Users, default lists", L"PC1", L"anna", {}, {L"Users"}, kDefaultApply, kDefaultExclude, false,
+     AdmissionVerdict::Admit, kEventMonitoringStarted, L"anna", nullptr},
+    {"local administrator", L"PC1", L"boss", {}, {L"Users", L"Administrators"}, kDefaultApply, kDefaultExclude, false,
+     AdmissionVerdict::Skip, kEventSkippedByGroup, L"boss", L"Administrators"},
+    {"group names compare without case; %2 is the entry as stored", L"pc1", L"boss", {}, {L"ADMINISTRATORS"},
+     kDefaultApply, kDefaultExclude, false, AdmissionVerdict::Skip, kEventSkippedByGroup, L"boss", L"Administrators"},
+    {"local user in no listed group", L"PC1", L"carl", {}, {L"Backup Operators"}, kDefaultApply, kDefaultExclude,
+     false, AdmissionVerdict::Skip, kEventSkippedNotApplied, L"carl", nullptr},
+    {"domain user excluded by full name", L"CORP", L"dora", {L"Domain Users"}, {L"Users"}, kDefaultApply,
+     {L"corp\\DORA"}, true, AdmissionVerdict::Skip, kEventSkippedByName, L"CORP\\dora", nullptr},
+    {"a bare user name does not match a domain account", L"CORP", L"dora", {}, {L"Users"}, kDefaultApply,
+     {L"dora"}, true, AdmissionVerdict::Admit, kEventMonitoringStarted, L"CORP\\dora", nullptr},
+    {"exclusion by name wins over inclusion by name", L"PC1", L"anna", {}, {}, {L"anna"}, {L"Anna"}, false,
+     AdmissionVerdict::Skip, kEventSkippedByName, L"anna", nullptr},
+    {"domain user in a global group of ApplyTo", L"CORP", L"eric", {L"Domain Users"}, {}, {L"Domain Users"}, {},
+     true, AdmissionVerdict::Admit, kEventMonitoringStarted, L"CORP\\eric", nullptr},
+    {"global group exclusion wins over a local group in ApplyTo", L"CORP", L"fay", {L"Domain Users", L"Sales"},
+     {L"Users"}, kDefaultApply, {L"Sales", L"Domain Users"}, true, AdmissionVerdict::Skip, kEventSkippedByGroup,
+     L"CORP\\fay", L"Domain Users"},
+    {"local group exclusion wins over a global group in ApplyTo", L"CORP", L"gil", {L"Domain Users"},
+     {L"Administrators"}, {L"Domain Users"}, kDefaultExclude, true, AdmissionVerdict::Skip, kEventSkippedByGroup,
+     L"CORP\\gil", L"Administrators"},
+    {"unreachable domain controller, ApplyTo only a global group", L"CORP", L"hal", {L"Domain Users"}, {},
+     {L"Domain Users"}, {}, false, AdmissionVerdict::Skip, kEventSkippedNotApplied, L"CORP\\hal", nullptr},
+    {"unreachable domain controller, local group still counts", L"CORP", L"ida", {L"Domain Users"}, {L"Users"},
+     kDefaultApply, kDefaultExclude, false, AdmissionVerdict::Admit, kEventMonitoringStarted, L"CORP\\ida", nullptr},
+    {"both lists empty admit everyone", L"CORP", L"jon", {L"Domain Admins"}, {L"Administrators"}, {}, {}, true,
+     AdmissionVerdict::Admit, kEventMonitoringStarted, L"CORP\\jon", nullptr},
+    {"empty ApplyTo still honours Exclude", L"PC1", L"kim", {}, {L"Administrators"}, {}, kDefaultExclude, false,
+     AdmissionVerdict::Skip, kEventSkippedByGroup, L"kim", L"Administrators"},
+    {"included by account name", L"CORP", L"lea", {}, {}, {L"CORP\\LEA"}, {}, true, AdmissionVerdict::Admit,
+     kEventMonitoringStarted, L"CORP\\lea", nullptr},
+    {"no domain at all: the user alone", L"", L"max", {}, {L"Users"}, kDefaultApply, kDefaultExclude, false,
+     AdmissionVerdict::Admit, kEventMonitoringStarted, L"max", nullptr},
+    {"nobody logged on yet: retry, no event", L"CORP", L"", {}, {}, {}, {}, true, AdmissionVerdict::Retry, 0, L"",
+     nullptr},
+};
+
+TEST(Admission, DecidesEveryAccountOfTheTable)
+{
+    for (const Row& row : kRows) {
+        SCOPED_TRACE(row.pszWhat);
+        Directory dir;
+        dir.global = row.global;
+        dir.local = row.local;
+        if (row.bDomainReachable)
+            dir.reachableDomains.push_back(row.pszDomain);
+        std::vector<const wchar_t*> applyPtrs, excludePtrs;
+        AdmissionInput in;
+        in.pszDomain = row.pszDomain;
+        in.pszUser = row.pszUser;
+        in.pszComputerName = L"PC1";
+        in.applyTo = ListOf(row.applyTo, applyPtrs);
+        in.exclude = ListOf(row.exclude, excludePtrs);
+
+        AdmissionDecision out;
+        DecideAdmission(in, dir, out);
+        EXPECT_EQ(row.verdict, out.verdict);
+        EXPECT_EQ(row.dwEventId, out.dwEventId);
+        EXPECT_STREQ(row.pszAccount, out.szAccount);
+        if (row.verdict != AdmissionVerdict::Retry) {
+            EXPECT_EQ(row.pszGroup ? 2 : 1, out.nInserts);
+        }
+        if (row.pszGroup) {
+            EXPECT_STREQ(row.pszGroup, out.szGroup);
+        }
+        if (row.dwEventId == kEventSkippedByName || row.verdict == AdmissionVerdict::Retry) {
+            EXPECT_EQ(0, dir.nGroupQueries) << "decided before any group query";
+        }
+    }
+}
+
+TEST(Admission, AsksTheControllerForThePlainUserAndLocalGroupsForTheAccount)
+{
+    Directory dir;
+    dir.reachableDomains.push_back(L"CORP");
+    std::vector<const wchar_t*> applyPtrs, excludePtrs;
+    Names apply = {L"Users"}, exclude;
+    AdmissionInput in;
+    in.pszDomain = L"CORP";
+    in.pszUser = L"nina";
+    in.pszComputerName = L"PC1";
+    in.applyTo = ListOf(apply, applyPtrs);
+    in.exclude = ListOf(exclude, excludePtrs);
+    AdmissionDecision out;
+    DecideAdmission(in, dir, out);
+    EXPECT_EQ(L"\\\\DC1.CORP", dir.lastGlobalDC);
+    EXPECT_EQ(L"nina", dir.lastGlobalUser);
+    EXPECT_EQ(L"CORP\\nina", dir.lastLocalAccount);
+
+    Directory localDir;
+    in.pszDomain = L"pc1";
+    DecideAdmission(in, localDir, out);
+    EXPECT_EQ(L"nina", localDir.lastLocalAccount);
+    EXPECT_TRUE(localDir.lastGlobalUser.empty()) << "a local account has no domain controller";
+}
+
+TEST(Admission, AccountNameIsCutToItsBufferAndStaysTerminated)
+{
+    std::wstring longUser(400, L'u');
+    wchar_t szAccount[kAccountNameChars];
+    FormAccountName(L"CORP", longUser.c_str(), L"PC1", szAccount, kAccountNameChars);
+    EXPECT_EQ(static_cast<size_t>(kAccountNameChars - 1), wcslen(szAccount));
+    EXPECT_EQ(0, wcsncmp(szAccount, L"CORP\\uuu", 8));
+}
+
+}  // namespace
