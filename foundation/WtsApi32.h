@@ -1,0 +1,47 @@
+// WtsApi32: terminal-services entry points resolved at run time; null when missing.
+#pragma once
+#include <windows.h>
+#include <wtsapi32.h>
+
+class WtsApi32 {
+public:
+    typedef BOOL (WINAPI* PFNRegisterSessionNotification)(HWND, DWORD);
+    typedef BOOL (WINAPI* PFNUnRegisterSessionNotification)(HWND);
+    typedef DWORD (WINAPI* PFNGetActiveConsoleSessionId)();
+    typedef BOOL (WINAPI* PFNQuerySessionInformation)(HANDLE, DWORD, WTS_INFO_CLASS, LPWSTR*, DWORD*);
+    typedef void (WINAPI* PFNFreeMemory)(PVOID);
+    typedef BOOL (WINAPI* PFNLogoffSession)(HANDLE, DWORD, BOOL);
+    typedef BOOL (WINAPI* PFNQueryUserToken)(ULONG, PHANDLE);
+
+    // The terminal-services library, loaded by its full path in the system directory.
+    HMODULE hModule = nullptr;
+
+    // Filled on first use (Load or any wrapper) and unchanged until the process ends; read a
+    // pointer directly only after Load. Kept together, in this order.
+    static PFNQueryUserToken pfnWTSQueryUserToken;
+    static PFNLogoffSession pfnWTSLogoffSession;
+    static PFNFreeMemory pfnWTSFreeMemory;
+    static PFNQuerySessionInformation pfnWTSQuerySessionInformation;
+    static PFNGetActiveConsoleSessionId pfnWTSGetActiveConsoleSessionId;
+    static PFNUnRegisterSessionNotification pfnWTSUnRegisterSessionNotification;
+    static PFNRegisterSessionNotification pfnWTSRegisterSessionNotification;
+
+    WtsApi32();
+    ~WtsApi32();
+    WtsApi32(const WtsApi32&) = delete;
+    WtsApi32& operator=(const WtsApi32&) = delete;
+
+    // The process's one instance, built on first call (thread-safe).
+    static WtsApi32& Load();
+
+    // Each calls through its pointer; a missing entry point returns FALSE (0) and does
+    // nothing, WTSFreeMemory just returns.
+    static BOOL WTSRegisterSessionNotification(HWND hWnd, DWORD dwFlags);
+    static BOOL WTSUnRegisterSessionNotification(HWND hWnd);
+    static DWORD WTSGetActiveConsoleSessionId();
+    static BOOL WTSQuerySessionInformationW(HANDLE hServer, DWORD dwSessionId, WTS_INFO_CLASS infoClass,
+                                            LPWSTR* ppBuffer, DWORD* pdwBytes);
+    static void WTSFreeMemory(PVOID pMemory);
+    static BOOL WTSLogoffSession(HANDLE hServer, DWORD dwSessionId, BOOL bWait);
+    static BOOL WTSQueryUserToken(ULONG nSessionId, PHANDLE phToken);
+};
