@@ -1,0 +1,93 @@
+// MyOpts: the option set, every setting that governs monitoring with its registry value
+// name and default, loaded and stored through BoolOpts.
+#pragma once
+#include "engine/settings/BoolOpts.h"
+#include "foundation/StrList.h"
+
+class MyOpts : public BoolOpts {
+public:
+    static const wchar_t* const pszNotConfigured;
+    static const wchar_t* const pszEnable;
+    static const wchar_t* const pszIdleTimeout;
+    static const wchar_t* const pszMsgTimeout;
+    static const wchar_t* const pszMsgText;
+    static const wchar_t* const pszMsgTextLocked;
+    static const wchar_t* const pszFullScreen;
+    static const wchar_t* const pszMonitorKB;
+    static const wchar_t* const pszMonitorMouse;
+    static const wchar_t* const pszMonitorCPU;
+    static const wchar_t* const pszPercentCPU;
+    static const wchar_t* const pszInclude;
+    static const wchar_t* const pszExclude;
+    static const wchar_t* const pszShutdown;
+    static const wchar_t* const pszShutdownTimeout;
+    static const wchar_t* const pszShutdownAction;
+
+    enum { nTextChars = 512, nPathChars = 260 };
+    enum ShutdownAction { ActionSleep = 1, ActionHibernate = 2, ActionShutdown = 3 };
+
+    // Working state: never stored as settings, never copied by CopyFrom, never compared.
+    int bTemp = 0;         // loads and stores go through the "Temp" subkey
+    int bReducedLoad = 0;  // loads leave szMsgTextLocked and both lists at their defaults
+    wchar_t szGPOPath[nPathChars] = {};
+    wchar_t szGPOName[nPathChars] = {};
+    HRESULT hrGPO = 0;
+    int bPolicy = 0;       // the last load took the settings from the machine policy key
+
+    // Settings; valid after Reset or a load.
+    int nConfigured = 0;   // Group Policy Object state: 0 not configured, 1 enabled, 2 disabled
+    int bEnable = 0;
+    int nIdleTimeout = 0;  // minutes
+    int nMsgTimeout = 0;   // minutes
+    int bFullScreen = 0;
+    int bMonitorKB = 0;
+    int bMonitorMouse = 0;
+    int bMonitorCPU = 0;
+    int nPercentCPU = 0;
+    wchar_t szMsgText[nTextChars] = {};        // may hold %d once, for nMsgTimeout
+    wchar_t szMsgTextLocked[nTextChars] = {};
+    StrList listInclude;
+    StrList listExclude;
+    int bShutdown = 0;
+    int nShutdownTimeout = 0;  // minutes
+    int nShutdownAction = 0;   // ShutdownAction
+
+    // Leaves the settings unset: call Reset or a load before reading them.
+    MyOpts();
+
+    // Defaults of every setting; the lists get the built-in groups' names of this system.
+    void Reset() override;
+    // Copies the flag word and every setting of another MyOpts (only the flag word of any
+    // other loader); the working state stays.
+    void CopyFrom(const CSOptsLoader* pOther) override;
+    // Copies szGPOPath, szGPOName and bPolicy only.
+    void CopyGPOFrom(const MyOpts* pOther);
+    // 1 when the flag word or a setting differs; texts compare exactly, the lists as
+    // multisets (order does not matter, case and duplicates do).
+    int IsDifferent(const CSOptsLoader* pOther) const override;
+
+    // Nonzero when this computer can take the power action.
+    static int CanDoShutdownAction(int nAction);
+    // "Sleep", "Hibernate", "Shutdown", or the empty string for any other code.
+    static const wchar_t* GetShutdownActionText(int nAction);
+
+    int OnLoad(RegKey& key) override;
+    int OnStore(RegKey& key) override;
+
+    // From the "Temp" subkey (bTemp), else from the machine policy key when it holds
+    // "Enable", else from the product key. 1 when a key was read; 0 leaves the set as it is.
+    int ReadPolicy();
+    // To the "Temp" subkey (bTemp) or the product key; 1 when the key opened.
+    int WritePolicy();
+
+    // Group Policy Object storage, used when szGPOPath is set and bTemp is clear.
+    int ReadGPO();
+    int WriteGPO();
+};
+
+// Looks up the name of a built-in group; the signature of GetDisplayNameForWellKnownSid.
+typedef int (*PFN_WELL_KNOWN_NAME)(WELL_KNOWN_SID_TYPE type, wchar_t* pszName, int nChars);
+
+// The default "ApplyTo" and "Exclude" lists: the names of Users, Guests and Remote
+// Desktop Users, and of Administrators; a group whose name cannot be had is left out.
+void FillDefaultGroups(StrList& listInclude, StrList& listExclude, PFN_WELL_KNOWN_NAME pfnGetName);
