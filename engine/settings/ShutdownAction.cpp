@@ -1,7 +1,7 @@
 // Whether this computer can take a power action: the system's power capabilities.
 #include "engine/settings/MyOpts.h"
 #include "engine/settings/ShutdownAction.h"
-#include <wchar.h>
+#include "foundation/SystemLibrary.h"
 
 int CanTakeShutdownAction(int nAction, const SYSTEM_POWER_CAPABILITIES* pCaps)
 {
@@ -23,12 +23,7 @@ int MyOpts::CanDoShutdownAction(int nAction)
         return 1;
     if (nAction != ActionSleep && nAction != ActionHibernate)
         return 0;
-    wchar_t szPath[MAX_PATH];
-    UINT n = GetSystemDirectoryW(szPath, MAX_PATH);
-    if (n == 0 || n >= MAX_PATH - 16)
-        return 0;
-    wcscat(szPath, L"\\powrprof.dll");
-    HMODULE hPowrProf = LoadLibraryW(szPath);
+    HMODULE hPowrProf = LoadSystemLibrary(L"powrprof.dll");
     if (!hPowrProf)
         return 0;
     typedef BOOLEAN(WINAPI * PFN_GetPwrCapabilities)(SYSTEM_POWER_CAPABILITIES*);
