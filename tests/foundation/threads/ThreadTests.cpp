@@ -66,6 +66,8 @@ TEST(AutoDeleteThread, ShortBodyIsDeletedOnceByItsOwnThreadAfterDone)
     }
 }
 
+std::atomic<int> bInBody{0};
+
 class CancelAwareThread : public CSThreadEx, public PageAllocated {
 public:
     explicit CancelAwareThread(int bAutoDel) : CSThreadEx(bAutoDel) {}
@@ -73,16 +75,29 @@ public:
     // Uses only base members: it may still run while the derived part is destroyed.
     DWORD DoThreadEx() override
     {
+        bInBody = 1;
         WaitForSingleObject(hCancel, INFINITE);
         return 0;
     }
 };
 
+// The owner deletes the object only once its body runs: before that the thread would
+// call the body of a half-destroyed object.
+void StartAndWaitForBody(CSThreadEx* p)
+{
+    bInBody = 0;
+    ASSERT_NE(0, p->Start(0));
+    DWORD dwStart = GetTickCount();
+    while (!bInBody.load() && GetTickCount() - dwStart < 5000)
+        Sleep(1);
+    ASSERT_EQ(1, bInBody.load());
+}
+
 TEST(AutoDeleteThread, OwnerDeletingARunningThreadIsNotDeletedAgainByTheThread)
 {
     nDeleted = 0;
     CancelAwareThread* p = new CancelAwareThread(1);
-    ASSERT_NE(0, p->Start(0));
+    StartAndWaitForBody(p);
     delete p;  // sets cancel; the finishing thread must see the object is already going
     Sleep(100);
     EXPECT_EQ(1, nDeleted.load());
@@ -97,6 +112,7 @@ public:
     // Ignores hCancel; touches its object when it finishes.
     DWORD DoThreadEx() override
     {
+        bInBody = 1;
         Sleep(dwRunFor);
         bBodyFinished = 1;
         return dwRunFor;
@@ -109,7 +125,7 @@ TEST(ThreadDestructor, WaitsForTheBodyEvenBeyondItsTimeout)
     for (Case c : { Case{200}, Case{6800} }) {
         bBodyFinished = 0;
         StubbornThread* p = new StubbornThread(c.dwRun);
-        ASSERT_NE(0, p->Start(0));
+        StartAndWaitForBody(p);
         delete p;
         EXPECT_EQ(1, bBodyFinished.load()) << "body of " << c.dwRun << " ms outlived its object";
     }
@@ -121,7 +137,7 @@ TEST(ThreadDestructor, SetsCancelAndTheBodyEnds)
     DWORD dwStart = GetTickCount();
     {
         CancelAwareThread* p = new CancelAwareThread(0);
-        ASSERT_NE(0, p->Start(0));
+        StartAndWaitForBody(p);
         EXPECT_EQ(0, p->IsCanceled());
         EXPECT_NE(0, p->IsRunning());
         delete p;
@@ -158,8 +174,8 @@ public:
     std::atomic<int> nPriority{THREAD_PRIORITY_ERROR_RETURN};
     DWORD DoThreadEx() override
     {
-        ++nRuns;
         nPriority = GetThreadPriority(GetCurrentThread());
+        ++nRuns;
         while (!IsCanceled())
             Sleep(5);
         return 3;
@@ -171,6 +187,7 @@ TEST(ThreadWaits, StopEndsTheThreadAndStartRunsItAgainWithFreshEvents)
     CancelableThread t;
     ASSERT_NE(0, t.Start(THREAD_PRIORITY_BELOW_NORMAL));
     EXPECT_NE(0, t.IsReady());
+    ASSERT_TRUE(WaitForCount(t.nRuns, 1, 5000));
     EXPECT_EQ(THREAD_PRIORITY_BELOW_NORMAL, t.nPriority.load());
     EXPECT_EQ(0, t.WaitForDone(50));
     EXPECT_EQ(0, t.Start(0));
@@ -182,6 +199,7 @@ TEST(ThreadWaits, StopEndsTheThreadAndStartRunsItAgainWithFreshEvents)
     ASSERT_NE(0, t.Start(0));
     EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(t.hCancel, 0));
     EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(t.hDone, 0));
+    ASSERT_TRUE(WaitForCount(t.nRuns, 2, 5000));
     EXPECT_EQ(THREAD_PRIORITY_NORMAL, t.nPriority.load());
     t.Stop(5000);
     EXPECT_EQ(2, t.nRuns.load());
