@@ -1,0 +1,29 @@
+// Installation and removal of the service "Kelvane" ("/load", "/unload" and their silent
+// forms); also used by the configuration utility.
+#pragma once
+#include <windows.h>
+
+// Access list of the service, set on every install, new or existing: SYSTEM and the
+// Administrators control it; interactive users and services may only query it.
+extern const wchar_t kServiceSddl[];
+
+// The call that applies it (SetServiceObjectSecurity); tests record what passes.
+extern BOOL(WINAPI* pfnSetServiceObjectSecurity)(SC_HANDLE, SECURITY_INFORMATION, PSECURITY_DESCRIPTOR);
+
+// Path of the service host executable beside the engine library (KV64.EXE, KV32.EXE in the
+// 32-bit build); the running executable's path when that comes out empty. 0 when the path
+// does not fit in nBuf.
+int BuildServiceExePath(wchar_t* pszBuf, int nBuf);
+// The service's command line: the quoted executable path, a blank and "/service"; 0 (last
+// error ERROR_FILENAME_EXCED_RANGE) when it does not fit in nBuf.
+int BuildServiceCmdLine(wchar_t* pszBuf, int nBuf, const wchar_t* pszExePath);
+// Applies kServiceSddl to a service opened with WRITE_DAC; nonzero on success.
+int SecureService(SC_HANDLE hService);
+
+// Nonzero when the service exists afterwards (created and started, or found existing); 0
+// when the user cancelled or, silent, when installing failed (a half-made service is then
+// removed again). Creates the product key when there is none.
+int InstallService(HWND hOwner, int bSilent);
+// Nonzero when the service is gone or going; 0 when the user cancelled or, silent, when
+// removing failed.
+int UninstallService(HWND hOwner, int bSilent);

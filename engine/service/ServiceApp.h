@@ -1,0 +1,8 @@
+// The application side of the service: what it does for each control.
+#pragma once
+#include <windows.h>
+
+// 0 initialise, 3 start, 1 stop, 14 session change, 128 reload and rescan, 129 end all
+// monitoring; every other code nothing. Always NO_ERROR. Called on the ServiceMain thread
+// (0, 3, 1) and on the dispatcher thread (14, 128, 129).
+DWORD ServiceAppHandler(DWORD dwControl, DWORD dwEventType, void* pEventData, SERVICE_STATUS* pStatus);

@@ -1,0 +1,86 @@
+// Process-wide state of the service, the rescan of all sessions and the end of monitoring.
+#include "engine/service/ServiceHost.h"
+#include "engine/service/EventLog.h"
+#include "engine/service/Monitoring.h"
+#include "engine/service/Signals.h"
+#include "foundation/Event.h"
+#include <wtsapi32.h>
+
+SharedOpts serviceOpts;
+wchar_t szComputerName[16] = L"";
+
+namespace {
+
+// Null handle when it could not be created; every use checks.
+Event eventQuit;
+
+} // namespace
+
+int CreateQuitEvent()
+{
+    eventQuit.Close();
+    wchar_t szSddl[260];
+    if (!FormatEventAccess(szSddl, 260, kQuitEventUserAccess, kInteractiveUsers))
+        return 0;
+    return eventQuit.CreateNewWithSddl(kQuitEventName, 1, szSddl, 1, 0);
+}
+
+void MonitorAllSessions(int bForceReload)
+{
+    int bChanged = 1;
+    serviceOpts.Reload(bForceReload ? nullptr : &bChanged);
+    if (!bChanged)
+        return;
+    std::shared_ptr<const MyOpts> pOpts = serviceOpts.Get();
+    if (!pOpts)
+        return;
+    if (!pOpts->bEnable) {
+        ReportServiceEvent(MSG_NOT_ENABLED_RESCAN);
+        return;
+    }
+    WTS_SESSION_INFOW* pSessions = nullptr;
+    DWORD dwCount = 0;
+    if (!WTSEnumerateSessionsW(WTS_CURRENT_SERVER_HANDLE, 0, 1, &pSessions, &dwCount)) {
+        RequestDelayedRescan(15000);
+        return;
+    }
+    for (DWORD i = 0; i < dwCount; ++i) {
+        if (pSessions[i].State == WTSActive)
+            StartMonitoringSession(pSessions[i].SessionId);
+    }
+    WTSFreeMemory(pSessions);
+}
+
+int CountActiveSessions()
+{
+    WTS_SESSION_INFOW* pSessions = nullptr;
+    DWORD dwCount = 0;
+    if (!WTSEnumerateSessionsW(WTS_CURRENT_SERVER_HANDLE, 0, 1, &pSessions, &dwCount))
+        return 0;
+    int nActive = 0;
+    for (DWORD i = 0; i < dwCount; ++i) {
+        if (pSessions[i].State == WTSActive)
+            ++nActive;
+    }
+    WTSFreeMemory(pSessions);
+    return nActive;
+}
+
+void ClearQuit()
+{
+    SetMonitoringQuit(0);
+    eventQuit.Clear();
+}
+
+int AnyServiceThreadLeft()
+{
+    return GetMonitoredSessionCount() > 0 || IsBackgroundThreadAlive();
+}
+
+void SignalQuitAndWait()
+{
+    SetMonitoringQuit(1);
+    eventQuit.Set();
+    for (int i = 0; i < 10 && AnyServiceThreadLeft(); ++i)
+        Sleep(500);
+}

@@ -1,0 +1,22 @@
+// "/service": the process becomes the service "Kelvane" until the service has stopped.
+#include "engine/entry/Roles.h"
+#include "engine/service/EventLog.h"
+#include "engine/service/ServiceApp.h"
+#include "engine/service/ServiceHost.h"
+#include "engine/service/ServiceMain.h"
+#include "engine/service/Signals.h"
+#include <wchar.h>
+
+void RunServiceRole()
+{
+    EventLog::Open();
+    wcsncpy(szServiceName, kServiceName, 255);
+    szServiceName[255] = 0;
+    pServiceAppCallback = ServiceAppHandler;
+    SERVICE_TABLE_ENTRYW table[] = {{szServiceName, ServiceMain}, {nullptr, nullptr}};
+    StartServiceCtrlDispatcherW(table);
+    // A thread that outlived the stop's wait may still report; the source then stays open
+    // until the process ends.
+    if (!AnyServiceThreadLeft())
+        EventLog::Close();
+}

@@ -1,0 +1,17 @@
+// Runs the service host with a command line and closes the message boxes it shows.
+#pragma once
+#include <windows.h>
+#include <string>
+#include <vector>
+
+struct HostRun {
+    DWORD dwExitCode = 0xFFFFFFFF;
+    std::vector<std::wstring> boxTexts;  // text of every message box, in order
+};
+
+// The service host executable of this build beside the test program.
+std::wstring HostExeInFolder(const std::wstring& folder);
+std::wstring TestFolder();
+
+// Runs "<exe> <args>", answering each of its message boxes with nAnswer (IDOK, IDCANCEL...).
+HostRun RunHost(const std::wstring& exe, const wchar_t* pszArgs, int nAnswer = IDOK);

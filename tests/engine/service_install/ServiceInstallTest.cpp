@@ -1,0 +1,317 @@
+// The real service "Kelvane" under the service control manager: installing, controls,
+// messages, events and its security, through the service host's command lines.
+#include "HostProcess.h"
+#include "ServicesLog.h"
+#include "engine/entry/RunDoWinMain.h"
+#include "engine/res/EventMessages.h"
+#include "engine/service/Install.h"
+#include "engine/service/ServiceControl.h"
+#include "foundation/RegKey.h"
+#include <gtest/gtest.h>
+#include <aclapi.h>
+#include <sddl.h>
+#include <vector>
+
+namespace {
+
+const wchar_t kProductSubKey[] = L"SOFTWARE\\Tessaro\\Kelvane";
+
+struct Config {
+    DWORD dwType = 0, dwStart = 0, dwErrorControl = 0;
+    std::wstring binaryPath, account, displayName, group, dependencies;
+    bool operator==(const Config& o) const
+    {
+        return dwType == o.dwType && dwStart == o.dwStart && dwErrorControl == o.dwErrorControl &&
+               binaryPath == o.binaryPath && account == o.account && displayName == o.displayName &&
+               group == o.group && dependencies == o.dependencies;
+    }
+};
+
+bool ReadConfig(Config* pConfig)
+{
+    ScHandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
+    ScHandle service(manager.h ? OpenServiceW(manager, L"Kelvane", SERVICE_QUERY_CONFIG) : nullptr);
+    if (!service.h)
+        return false;
+    std::vector<BYTE> buf(8192);
+    DWORD cb = 0;
+    QUERY_SERVICE_CONFIGW* p = reinterpret_cast<QUERY_SERVICE_CONFIGW*>(buf.data());
+    if (!QueryServiceConfigW(service, p, static_cast<DWORD>(buf.size()), &cb))
+        return false;
+    pConfig->dwType = p->dwServiceType;
+    pConfig->dwStart = p->dwStartType;
+    pConfig->dwErrorControl = p->dwErrorControl;
+    pConfig->binaryPath = p->lpBinaryPathName ? p->lpBinaryPathName : L"";
+    pConfig->account = p->lpServiceStartName ? p->lpServiceStartName : L"";
+    pConfig->displayName = p->lpDisplayName ? p->lpDisplayName : L"";
+    pConfig->group = p->lpLoadOrderGroup ? p->lpLoadOrderGroup : L"";
+    pConfig->dependencies = p->lpDependencies ? p->lpDependencies : L"";
+    return true;
+}
+
+bool QueryStatus(SERVICE_STATUS* pStatus)
+{
+    ScHandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
+    ScHandle service(manager.h ? OpenServiceW(manager, L"Kelvane", SERVICE_QUERY_STATUS) : nullptr);
+    return service.h && QueryServiceStatus(service, pStatus);
+}
+
+bool WaitForState(DWORD dwState)
+{
+    for (int i = 0; i < 100; ++i) {
+        SERVICE_STATUS status = {};
+        if (QueryStatus(&status) && status.dwCurrentState == dwState)
+            return true;
+        Sleep(100);
+    }
+    return false;
+}
+
+bool ServiceIsGone()
+{
+    for (int i = 0; i < 100; ++i) {
+        ScHandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
+        ScHandle service(OpenServiceW(manager, L"Kelvane", SERVICE_QUERY_STATUS));
+        if (!service.h && GetLastError() == ERROR_SERVICE_DOES_NOT_EXIST)
+            return true;
+        Sleep(100);
+    }
+    return false;
+}
+
+bool ProductKeyExists()
+{
+    HKEY hKey = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kProductSubKey, 0, KEY_READ, &hKey) != ERROR_SUCCESS)
+        return false;
+    RegCloseKey(hKey);
+    return true;
+}
+
+class RealService : public testing::Test {
+protected:
+    std::wstring exe = HostExeInFolder(TestFolder());
+    bool bHadProductKey = false;
+
+    void SetUp() override
+    {
+        RemoveService();
+        bHadProductKey = ProductKeyExists();
+    }
+    void TearDown() override
+    {
+        RemoveService();
+        if (!bHadProductKey)
+            RegDeleteTreeW(HKEY_LOCAL_MACHINE, kProductSubKey);
+    }
+    static void RemoveService()
+    {
+        StopAndDeleteService();
+        ASSERT_TRUE(ServiceIsGone());
+    }
+    std::wstring ExpectedCmdLine(const std::wstring& exePath) { return L"\"" + exePath + L"\" /service"; }
+};
+
+TEST_F(RealService, SilentLoadInstallsStartsAndKeepsAnExistingServiceUnchanged)
+{
+    if (bHadProductKey)
+        RegDeleteTreeW(HKEY_LOCAL_MACHINE, kProductSubKey);
+    HostRun run = RunHost(exe, L"/load-silent");
+    EXPECT_EQ(0u, run.dwExitCode);
+    EXPECT_TRUE(run.boxTexts.empty());
+    Config config;
+    ASSERT_TRUE(ReadConfig(&config));
+    EXPECT_EQ(static_cast<DWORD>(SERVICE_WIN32_OWN_PROCESS), config.dwType);
+    EXPECT_EQ(static_cast<DWORD>(SERVICE_AUTO_START), config.dwStart);
+    EXPECT_EQ(static_cast<DWORD>(SERVICE_ERROR_NORMAL), config.dwErrorControl);
+    EXPECT_EQ(ExpectedCmdLine(exe), config.binaryPath);
+    EXPECT_EQ(L"LocalSystem", config.account);
+    EXPECT_EQ(L"Kelvane", config.displayName);
+    EXPECT_EQ(L"", config.group);
+    EXPECT_EQ(L"", config.dependencies);
+    ASSERT_TRUE(WaitForState(SERVICE_RUNNING));
+    SERVICE_STATUS status = {};
+    ASSERT_TRUE(QueryStatus(&status));
+    EXPECT_EQ(0x81u, status.dwControlsAccepted) << "stop and session changes";
+    EXPECT_TRUE(ProductKeyExists()) << "an empty product key, so that policy settings are read";
+
+    run = RunHost(exe, L"/load-silent");
+    EXPECT_EQ(0u, run.dwExitCode);
+    EXPECT_TRUE(run.boxTexts.empty());
+    Config again;
+    ASSERT_TRUE(ReadConfig(&again));
+    EXPECT_TRUE(config == again);
+    EXPECT_TRUE(WaitForState(SERVICE_RUNNING));
+
+    EXPECT_EQ(1u, RunHost(exe, L"/uninstall-msi").dwExitCode) << "control 129 delivered";
+    EXPECT_TRUE(WaitForState(SERVICE_RUNNING)) << "129 ends monitoring, not the service";
+
+    run = RunHost(exe, L"/unload-silent");
+    EXPECT_EQ(0u, run.dwExitCode);
+    EXPECT_TRUE(run.boxTexts.empty());
+    EXPECT_TRUE(ServiceIsGone());
+    EXPECT_EQ(0u, RunHost(exe, L"/uninstall-msi").dwExitCode) << "not installed";
+    EXPECT_EQ(0u, RunHost(exe, L"/unload-silent").dwExitCode) << "already gone is success";
+}
+
+TEST_F(RealService, InstalledFromAFolderWithBlanks)
+{
+    wchar_t szTemp[MAX_PATH];
+    GetTempPathW(MAX_PATH, szTemp);
+    std::wstring folder = std::wstring(szTemp) + L"Kelvane test folder";
+    CreateDirectoryW(folder.c_str(), nullptr);
+    const wchar_t* pszDll = sizeof(void*) == 8 ? L"\\KV64.dll" : L"\\KV32.dll";
+    std::wstring copy = HostExeInFolder(folder);
+    ASSERT_TRUE(CopyFileW(exe.c_str(), copy.c_str(), FALSE));
+    ASSERT_TRUE(CopyFileW((TestFolder() + pszDll).c_str(), (folder + pszDll).c_str(), FALSE));
+
+    EXPECT_EQ(0u, RunHost(copy, L"/load-silent").dwExitCode);
+    Config config;
+    ASSERT_TRUE(ReadConfig(&config));
+    EXPECT_EQ(ExpectedCmdLine(copy), config.binaryPath);
+    EXPECT_TRUE(WaitForState(SERVICE_RUNNING)) << "the service starts from the quoted path";
+    EXPECT_EQ(0u, RunHost(copy, L"/unload-silent").dwExitCode);
+    EXPECT_TRUE(ServiceIsGone());
+
+    for (int i = 0; i < 50 && !DeleteFileW(copy.c_str()); ++i)
+        Sleep(100);
+    for (int i = 0; i < 50 && !DeleteFileW((folder + pszDll).c_str()); ++i)
+        Sleep(100);
+    RemoveDirectoryW(folder.c_str());
+}
+
+TEST_F(RealService, MessagesOfLoadAndUnload)
+{
+    HostRun run = RunHost(exe, L"/load");
+    EXPECT_EQ(0u, run.dwExitCode);
+    EXPECT_EQ((std::vector<std::wstring>{L"Kelvane|The Kelvane service has loaded."}), run.boxTexts);
+    ASSERT_TRUE(WaitForState(SERVICE_RUNNING));
+
+    run = RunHost(exe, L"/LOAD");
+    EXPECT_EQ(0u, run.dwExitCode);
+    EXPECT_EQ((std::vector<std::wstring>{L"Kelvane|The Kelvane service has already loaded."}), run.boxTexts);
+
+    // Stopped and set to manual start: "/load" starts it again, automatic, without a word.
+    {
+        ScHandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
+        ScHandle service(OpenServiceW(manager, L"Kelvane", SERVICE_STOP | SERVICE_QUERY_STATUS | SERVICE_CHANGE_CONFIG));
+        ASSERT_TRUE(service.h);
+        ASSERT_TRUE(StopServiceAndWait(service));
+        ASSERT_TRUE(ChangeServiceConfigW(service, SERVICE_NO_CHANGE, SERVICE_DEMAND_START, SERVICE_NO_CHANGE, nullptr,
+                                         nullptr, nullptr, nullptr, nullptr, nullptr, nullptr));
+    }
+    run = RunHost(exe, L"/load");
+    EXPECT_EQ(0u, run.dwExitCode);
+    EXPECT_TRUE(run.boxTexts.empty());
+    EXPECT_TRUE(WaitForState(SERVICE_RUNNING));
+    Config config;
+    ASSERT_TRUE(ReadConfig(&config));
+    EXPECT_EQ(static_cast<DWORD>(SERVICE_AUTO_START), config.dwStart);
+
+    run = RunHost(exe, L"/unload");
+    EXPECT_EQ(0u, run.dwExitCode);
+    EXPECT_EQ((std::vector<std::wstring>{L"Kelvane|The Kelvane service has unloaded."}), run.boxTexts);
+    EXPECT_TRUE(ServiceIsGone());
+    run = RunHost(exe, L"/unload");
+    EXPECT_EQ(0u, run.dwExitCode);
+    EXPECT_EQ((std::vector<std::wstring>{L"Kelvane|The Kelvane service has already unloaded."}), run.boxTexts);
+}
+
+TEST_F(RealService, EventsOfStartReloadWithoutEnableAndStop)
+{
+    ServicesLog log;
+    ASSERT_TRUE(log.Open()) << "KV_SERVICES_LOG names the trace of the service processes";
+    {
+        RegKey key;
+        ASSERT_TRUE(key.Open(kProductRootKey, nullptr, 1));
+        ASSERT_TRUE(key.PutDword(L"Enable", 0, 1));
+    }
+    long long nMark = log.Mark();
+    ASSERT_EQ(0u, RunHost(exe, L"/load-silent").dwExitCode);
+    ASSERT_TRUE(WaitForState(SERVICE_RUNNING));
+    EXPECT_TRUE(SendServiceControl(128));
+    Sleep(500);
+    ASSERT_EQ(0u, RunHost(exe, L"/unload-silent").dwExitCode);
+    ASSERT_TRUE(ServiceIsGone());
+
+    std::vector<TracedEvent> events = log.EventsSince(nMark);
+    std::vector<DWORD> ids;
+    for (const TracedEvent& e : events) {
+        ids.push_back(e.dwId);
+        EXPECT_TRUE(e.strings.empty()) << std::hex << e.dwId;
+        EXPECT_EQ((e.dwId >> 28) == 0xA ? EVENTLOG_WARNING_TYPE : EVENTLOG_INFORMATION_TYPE, e.wType)
+            << std::hex << e.dwId;
+    }
+    // The start's own rescan and control 128 each find "Enable" off.
+    EXPECT_EQ((std::vector<DWORD>{MSG_SERVICE_STARTED, MSG_NOT_ENABLED_RESCAN, MSG_NOT_ENABLED_RESCAN,
+                                  MSG_SERVICE_STOPPING, MSG_SERVICE_STOPPED}),
+              ids);
+}
+
+// What the installer hands to SetServiceObjectSecurity, kept for the checks.
+std::vector<std::wstring> passedDacls;
+
+BOOL WINAPI RecordSecurity(SC_HANDLE hService, SECURITY_INFORMATION info, PSECURITY_DESCRIPTOR pSD)
+{
+    LPWSTR pszSddl = nullptr;
+    if (info == DACL_SECURITY_INFORMATION &&
+        ConvertSecurityDescriptorToStringSecurityDescriptorW(pSD, SDDL_REVISION_1, info, &pszSddl, nullptr)) {
+        passedDacls.push_back(pszSddl);
+        LocalFree(pszSddl);
+    } else {
+        passedDacls.push_back(L"unexpected");
+    }
+    return SetServiceObjectSecurity(hService, info, pSD);
+}
+
+// Rights the access list grants to a trustee (an SDDL alias), 0 when it has no entry.
+DWORD RightsOf(const std::wstring& sddl, const wchar_t* pszTrustee)
+{
+    PSECURITY_DESCRIPTOR pSD = nullptr;
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, &pSD, nullptr))
+        return 0xFFFFFFFF;
+    PSID pTrustee = nullptr;
+    ConvertStringSidToSidW(pszTrustee, &pTrustee);
+    BOOL bPresent = FALSE, bDefaulted = FALSE;
+    PACL pDacl = nullptr;
+    GetSecurityDescriptorDacl(pSD, &bPresent, &pDacl, &bDefaulted);
+    DWORD dwRights = 0;
+    for (WORD i = 0; pDacl && i < pDacl->AceCount; ++i) {
+        ACCESS_ALLOWED_ACE* pAce = nullptr;
+        if (GetAce(pDacl, i, reinterpret_cast<void**>(&pAce)) && pAce->Header.AceType == ACCESS_ALLOWED_ACE_TYPE &&
+            EqualSid(&pAce->SidStart, pTrustee))
+            dwRights |= pAce->Mask;
+    }
+    LocalFree(pTrustee);
+    LocalFree(pSD);
+    return dwRights;
+}
+
+TEST_F(RealService, OnlySystemAndAdministratorsControlTheService)
+{
+    pfnSetServiceObjectSecurity = RecordSecurity;
+    passedDacls.clear();
+    EXPECT_TRUE(InstallService(nullptr, 1)) << "a new service";
+    ASSERT_TRUE(WaitForState(SERVICE_RUNNING));
+    EXPECT_TRUE(InstallService(nullptr, 1)) << "an existing, running service";
+    pfnSetServiceObjectSecurity = SetServiceObjectSecurity;
+    ASSERT_EQ(2u, passedDacls.size()) << "both paths set the security";
+
+    const DWORD dwControl = SERVICE_USER_DEFINED_CONTROL | SERVICE_STOP | SERVICE_CHANGE_CONFIG | DELETE |
+                            WRITE_DAC | WRITE_OWNER | SERVICE_PAUSE_CONTINUE | SERVICE_START;
+    const DWORD dwQuery = SERVICE_QUERY_STATUS | SERVICE_QUERY_CONFIG | SERVICE_INTERROGATE | READ_CONTROL;
+    for (const std::wstring& dacl : passedDacls) {
+        EXPECT_EQ(dwControl, RightsOf(dacl, L"BA") & dwControl) << dacl;
+        EXPECT_EQ(SERVICE_USER_DEFINED_CONTROL | SERVICE_STOP, RightsOf(dacl, L"SY") & dwControl & ~SERVICE_START &
+                                                                   ~SERVICE_PAUSE_CONTINUE)
+            << dacl;
+        for (const wchar_t* pszUsers : {L"IU", L"SU"}) {
+            EXPECT_EQ(dwQuery, RightsOf(dacl, pszUsers) & dwQuery) << pszUsers << " " << dacl;
+            EXPECT_EQ(0u, RightsOf(dacl, pszUsers) & dwControl) << pszUsers << " " << dacl;
+        }
+        for (const wchar_t* pszOthers : {L"WD", L"AU", L"BU"})
+            EXPECT_EQ(0u, RightsOf(dacl, pszOthers)) << pszOthers << " " << dacl;
+    }
+}
+
+} // namespace
