@@ -1,6 +1,7 @@
 #!/bin/bash
-# The main job: installs what is missing, builds both bitnesses and runs the service host
-# KV64.EXE in a fresh Wine prefix, showing what each of its command lines does.
+# The main job: installs what is missing, builds both bitnesses and, in a fresh Wine prefix,
+# installs and starts the service "Kelvane" with KV64.EXE, shows its state, stops it,
+# removes it, and prints the events it reported.
 set -uo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 root=${KV_BUILD_ROOT:-$top/build}
@@ -12,14 +13,65 @@ trap kv_wine_down EXIT
 kv_wine_up "$root/win64" "$root/win32" || exit 1
 
 bin=$root/win64/bin
-run() {
-    printf '%-28s' "KV64.EXE $*"
+host() {
+    echo "> KV64.EXE $*"
     "$KV_WINE64" "$bin/KV64.EXE" "$@" >/dev/null 2>&1
-    echo "exit code $?"
+    echo "  exit code $?"
 }
-echo "Kelvane service host, 64-bit build: exit codes of its command lines"
-run /CHECK4UPDATES
-run /user-load
-run /monitor
-run -load
-run /service
+state() {
+    "$KV_WINE64" sc.exe query Kelvane 2>/dev/null | tr -d '\r' | sed -n 's/^ *STATE *: *[0-9]* *\(.*\)$/  state: \1/p' |
+        grep . || echo "  state: not installed"
+}
+config() {
+    # Wine keeps the service manager's database in the registry.
+    "$KV_WINE64" reg.exe query 'HKLM\System\CurrentControlSet\Services\Kelvane' 2>/dev/null | tr -d '\r' |
+        grep -E '^ +(ImagePath|Start|Type|ObjectName) ' | sed 's/^ */  /'
+}
+wait_state() {
+    local i
+    for i in $(seq 1 50); do
+        "$KV_WINE64" sc.exe query Kelvane 2>/dev/null | grep -q "STATE.*$1" && return 0
+        sleep 0.2
+    done
+    return 1
+}
+mark=$(stat -c %s "$KV_SERVICES_LOG" 2>/dev/null || echo 0)
+
+echo "== Install and start the service"
+host /load-silent
+wait_state RUNNING
+state
+config
+echo "== A second install leaves it as it is"
+host /load-silent
+state
+echo "== Stop it"
+echo "> sc stop Kelvane"
+"$KV_WINE64" sc.exe stop Kelvane >/dev/null 2>&1
+wait_state STOPPED
+state
+echo "== Remove it"
+host /unload-silent
+state
+
+echo "== Events the service reported"
+# The texts of the message table source that is compiled into the engine library, by code.
+declare -A texts
+code= next=0
+while IFS= read -r line; do
+    line=${line%$'\r'}
+    case $line in
+        MessageId=*) code=$((${line#MessageId=})) ;;
+        Language=*) next=1 ;;
+        *) [ $next -eq 1 ] && texts[$code]=$line; next=0 ;;
+    esac
+done <"$top/engine/res/EventMessages.mc"
+# Wine writes every ReportEventW call of the service process to the services' trace.
+tail -c +$((mark + 1)) "$KV_SERVICES_LOG" | tr -d '\r' |
+    sed -n 's/.*:fixme:advapi:ReportEventW ([0-9A-Fa-f]*,0x\([0-9a-f]*\),0x[0-9a-f]*,0x\([0-9a-f]*\),.*/\1 \2/p' |
+    while read -r type id; do
+        case $type in
+            0004) kind=information ;; 0002) kind=warning ;; 0001) kind=error ;; *) kind="type $type" ;;
+        esac
+        printf '  0x%s %-11s %s\n' "${id^^}" "$kind" "${texts[$((16#$id & 0xFFFF))]:-}"
+    done
