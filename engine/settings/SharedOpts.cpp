@@ -1,7 +1,6 @@
 // An option set replaced whole on reload, read through snapshots.
 #include "engine/settings/SharedOpts.h"
 #include <new>
-#include <wchar.h>
 
 SharedOpts::SharedOpts(int bReducedLoad) : bReduced(bReducedLoad)
 {
@@ -22,7 +21,7 @@ std::shared_ptr<MyOpts> SharedOpts::MakeNew() const
 
 std::shared_ptr<const MyOpts> SharedOpts::Current() const
 {
-    std::lock_guard<std::mutex> guard(lockCurrent);
+    CritSecLock guard(lockCurrent);
     return pCurrent;
 }
 
@@ -31,7 +30,7 @@ std::shared_ptr<const MyOpts> SharedOpts::Get()
     std::shared_ptr<const MyOpts> p = Current();
     if (p)
         return p;
-    std::lock_guard<std::mutex> guard(lockReload);
+    CritSecLock guard(lockReload);
     p = Current();
     if (!p) {
         std::shared_ptr<MyOpts> pNew = MakeNew();
@@ -48,7 +47,7 @@ void SharedOpts::Swap(std::shared_ptr<const MyOpts> pNew)
 {
     std::shared_ptr<const MyOpts> pOld;
     {
-        std::lock_guard<std::mutex> guard(lockCurrent);
+        CritSecLock guard(lockCurrent);
         pOld = pCurrent;
         pCurrent = pNew;
     }
@@ -57,7 +56,7 @@ void SharedOpts::Swap(std::shared_ptr<const MyOpts> pNew)
 
 int SharedOpts::Reload(int* pbChanged)
 {
-    std::lock_guard<std::mutex> guard(lockReload);
+    CritSecLock guard(lockReload);
     std::shared_ptr<MyOpts> pNew = MakeNew();
     if (!pNew) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
@@ -77,7 +76,7 @@ int SharedOpts::Reload(int* pbChanged)
 
 int SharedOpts::Set(const MyOpts& opts)
 {
-    std::lock_guard<std::mutex> guard(lockReload);
+    CritSecLock guard(lockReload);
     std::shared_ptr<MyOpts> pNew = MakeNew();
     if (!pNew)
         return 0;

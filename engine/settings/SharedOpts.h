@@ -8,8 +8,8 @@
 // snapshot that yields it.
 #pragma once
 #include "engine/settings/MyOpts.h"
+#include "foundation/CritSec.h"
 #include <memory>
-#include <mutex>
 
 class SharedOpts {
 public:
@@ -39,7 +39,7 @@ private:
     void Swap(std::shared_ptr<const MyOpts> pNew);
 
     int bReduced;
-    mutable std::mutex lockCurrent;  // guards pCurrent only; held for a pointer copy
-    std::mutex lockReload;           // one reload at a time
+    mutable CritSec lockCurrent;  // guards pCurrent only; held for a pointer copy
+    CritSec lockReload;           // one reload at a time
     std::shared_ptr<const MyOpts> pCurrent;
 };
