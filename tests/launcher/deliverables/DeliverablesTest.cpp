@@ -108,8 +108,10 @@ DWORD RunHost(const std::wstring& args)
     std::wstring line = L"\"" + BinPath(HostName()) + L"\" " + args;
     STARTUPINFOW si = {sizeof(si)};
     PROCESS_INFORMATION pi = {};
-    if (!CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+    if (!CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+        ADD_FAILURE() << "CreateProcess failed with " << GetLastError();
         return 0xFFFFFFFF;
+    }
     WaitForSingleObject(pi.hProcess, 60000);
     DWORD dwExit = 0xFFFFFFFE;
     GetExitCodeProcess(pi.hProcess, &dwExit);
