@@ -1,0 +1,90 @@
+// Tests of the processor load: the sampler's arithmetic and the measurement of this computer.
+#include "foundation/CpuUsage.h"
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <atomic>
+#include <vector>
+
+namespace {
+
+ULONGLONG Ticks(const FILETIME& ft)
+{
+    return (static_cast<ULONGLONG>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
+}
+
+DWORD WINAPI Spin(void* p)
+{
+    std::atomic<int>* pStop = static_cast<std::atomic<int>*>(p);
+    volatile unsigned n = 0;
+    while (!pStop->load())
+        n = n + 1;
+    return 0;
+}
+
+// Must run first in this program: the first call measures since the computer started.
+TEST(CpuUsageOnThisComputer, FirstCallIsTheAverageSinceStart)
+{
+    ASSERT_NE(0, CanGetCpuUsage());
+    FILETIME ftIdle, ftKernel, ftUser;
+    ASSERT_TRUE(GetSystemTimes(&ftIdle, &ftKernel, &ftUser));
+    unsigned uFirst = GetCpuUsage();
+    ULONGLONG qwTotal = Ticks(ftKernel) + Ticks(ftUser);
+    ASSERT_NE(0u, qwTotal);
+    unsigned uExpected = static_cast<unsigned>((qwTotal - Ticks(ftIdle)) * 100 / qwTotal);
+    EXPECT_LE(uFirst, uExpected + 1);
+    EXPECT_GE(uFirst + 1, uExpected);
+}
+
+TEST(CpuUsageOnThisComputer, BusyLoopOnEveryCoreReadsHighAndAnIdleIntervalLower)
+{
+    SYSTEM_INFO si;
+    GetSystemInfo(&si);
+    // Other programs share this computer: the quietest of a few idle seconds counts.
+    unsigned uIdle = 101;
+    for (int i = 0; i < 5 && uIdle >= 50; ++i) {
+        GetCpuUsage();
+        Sleep(1000);
+        uIdle = std::min(uIdle, GetCpuUsage());
+    }
+
+    std::atomic<int> bStop{0};
+    std::vector<HANDLE> threads;
+    for (DWORD i = 0; i < si.dwNumberOfProcessors; ++i) {
+        threads.push_back(CreateThread(nullptr, 0, Spin, &bStop, 0, nullptr));
+    }
+    Sleep(200);
+    GetCpuUsage();
+    Sleep(1000);
+    unsigned uBusy = GetCpuUsage();
+    bStop = 1;
+    for (HANDLE h : threads) {
+        WaitForSingleObject(h, INFINITE);
+        CloseHandle(h);
+    }
+    printf("idle interval %u%%, busy interval %u%%, %lu processors\n", uIdle, uBusy, si.dwNumberOfProcessors);
+    EXPECT_GE(uBusy, 90u);
+    EXPECT_LE(uBusy, 100u);
+    EXPECT_LT(uIdle, uBusy);
+}
+
+TEST(CpuLoadSamplerTests, IntervalsTable)
+{
+    struct Step { ULONGLONG qwIdle, qwKernel, qwUser; unsigned uExpected; ULONGLONG qwKeptKernel; };
+    const Step steps[] = {
+        { 0, 0, 0, 0, 0 },                        // all zero: not measured, nothing kept
+        { 600, 800, 200, 40, 800 },               // first sample: since start, (1000-600)/1000
+        { 600, 800, 200, 0, 800 },                // no time elapsed
+        { 1600, 1800, 200, 0, 1800 },             // fully idle
+        { 1600, 2300, 700, 100, 2300 },           // fully busy
+        { 1700, 2400, 799, 49, 2400 },            // truncated: 99 of 199 busy
+        { 1900, 2500, 799, 0, 2500 },             // more idle than elapsed
+        { 1900, 2500, 799, 0, 2500 },
+    };
+    CpuLoadSampler s;
+    for (const Step& st : steps) {
+        EXPECT_EQ(st.uExpected, s.Sample(st.qwIdle, st.qwKernel, st.qwUser)) << st.qwKernel << "/" << st.qwUser;
+        EXPECT_EQ(st.qwKeptKernel, s.qwKernel);
+    }
+}
+
+} // namespace
