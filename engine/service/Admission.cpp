@@ -86,7 +86,7 @@ void DecideAdmission(const AdmissionInput& in, AdmissionGroups& groups, Admissio
     FormAccountName(szDomain, in.pszUser, in.pszComputerName, out.szAccount, kAccountNameChars);
 
     if (FindName(in.exclude, out.szAccount)) {
-        Decide(out, AdmissionVerdict::Skip, kEventSkippedByName, nullptr);
+        Decide(out, AdmissionVerdict::Skip, MSG_SKIPPED_EXCLUDED_USER, nullptr);
         return;
     }
 
@@ -95,7 +95,7 @@ void DecideAdmission(const AdmissionInput& in, AdmissionGroups& groups, Admissio
     if (*szDomain && groups.FindDomainController(szDomain, szDC, kAccountPartChars) && *szDC) {
         NameList global = groups.GetGlobalGroups(szDC, in.pszUser);
         if (const wchar_t* pszEntry = FindExcludedGroup(global, in.exclude)) {
-            Decide(out, AdmissionVerdict::Skip, kEventSkippedByGroup, pszEntry);
+            Decide(out, AdmissionVerdict::Skip, MSG_SKIPPED_EXCLUDED_GROUP, pszEntry);
             return;
         }
         bInApplyTo = AnyGroupIn(global, in.applyTo);
@@ -103,12 +103,12 @@ void DecideAdmission(const AdmissionInput& in, AdmissionGroups& groups, Admissio
 
     NameList local = groups.GetLocalGroups(out.szAccount);
     if (const wchar_t* pszEntry = FindExcludedGroup(local, in.exclude)) {
-        Decide(out, AdmissionVerdict::Skip, kEventSkippedByGroup, pszEntry);
+        Decide(out, AdmissionVerdict::Skip, MSG_SKIPPED_EXCLUDED_GROUP, pszEntry);
         return;
     }
     if (bInApplyTo || AnyGroupIn(local, in.applyTo) || FindName(in.applyTo, out.szAccount) || in.applyTo.nNames == 0) {
-        Decide(out, AdmissionVerdict::Admit, kEventMonitoringStarted, nullptr);
+        Decide(out, AdmissionVerdict::Admit, MSG_MONITORING_USER, nullptr);
         return;
     }
-    Decide(out, AdmissionVerdict::Skip, kEventSkippedNotApplied, nullptr);
+    Decide(out, AdmissionVerdict::Skip, MSG_SKIPPED_NOT_INCLUDED, nullptr);
 }

@@ -1,13 +1,7 @@
 // Admission of a session: the account and its groups checked against "ApplyTo" and "Exclude".
 #pragma once
 #include <windows.h>
-
-// Event ids an admission decision reports.
-const DWORD kEventMonitoringStarted = 0x60000006;   // %1 account
-const DWORD kEventSkippedByName = 0x60000007;       // %1 account
-const DWORD kEventSkippedByGroup = 0x60000008;      // %1 account, %2 the "Exclude" entry
-const DWORD kEventSkippedNotApplied = 0x60000009;   // %1 account
-const DWORD kEventLogonWhileDisabled = 0xA000000D;  // no inserts
+#include "engine/res/EventMessages.h"
 
 const int kAccountNameChars = 256;
 const int kAccountPartChars = 260;

@@ -28,20 +28,20 @@ void RunPowerAction(int bShutdown, long nShutdownAction, PowerApi& api, PowerOut
     if (nShutdownAction != 3) {
         const int bHibernate = nShutdownAction == 2;
         if (api.Suspend(bHibernate) || api.Suspend(!bHibernate)) {
-            AddReport(out, kEventSuspended, 0, 0);
+            AddReport(out, MSG_SUSPEND_INITIATED, 0, 0);
             out.bResumed = 1;
             out.bResult = 1;
             api.DisableShutdownPrivilege();
             return;
         }
-        AddReport(out, kEventSuspendFailed, 1, GetLastError());
+        AddReport(out, MSG_SUSPEND_FAILED, 1, GetLastError());
     }
 
     if (!api.InitiateShutdown()) {
-        AddReport(out, kEventShutdownFailed, 1, GetLastError());
+        AddReport(out, MSG_SHUTDOWN_FAILED, 1, GetLastError());
         return;
     }
-    AddReport(out, kEventShutdownStarted, 0, 0);
+    AddReport(out, MSG_SHUTDOWN_INITIATED, 0, 0);
     out.bShutdownStarted = 1;
     out.bResult = 1;
     api.DisableShutdownPrivilege();

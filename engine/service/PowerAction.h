@@ -1,11 +1,7 @@
 // The idle power action: sleep, hibernate or shut down, with its fallbacks and events.
 #pragma once
 #include <windows.h>
-
-const DWORD kEventShutdownStarted = 0x60000012;
-const DWORD kEventSuspended = 0x60000014;
-const DWORD kEventShutdownFailed = 0xE0000013;  // %1 error code
-const DWORD kEventSuspendFailed = 0xE0000015;   // %1 error code
+#include "engine/res/EventMessages.h"
 
 // The power calls of the system. Each returns nonzero on success with the last error
 // carrying the reason of a failure. Tests put a recording fake in its place.

@@ -82,39 +82,39 @@ NameList ListOf(const Names& names, std::vector<const wchar_t*>& ptrs)
 
 const Row kRows[] = {
     {"local user in Users, default lists", L"PC1", L"anna", {}, {L"Users"}, kDefaultApply, kDefaultExclude, false,
-     AdmissionVerdict::Admit, kEventMonitoringStarted, L"anna", nullptr},
+     AdmissionVerdict::Admit, MSG_MONITORING_USER, L"anna", nullptr},
     {"local administrator", L"PC1", L"boss", {}, {L"Users", L"Administrators"}, kDefaultApply, kDefaultExclude, false,
-     AdmissionVerdict::Skip, kEventSkippedByGroup, L"boss", L"Administrators"},
+     AdmissionVerdict::Skip, MSG_SKIPPED_EXCLUDED_GROUP, L"boss", L"Administrators"},
     {"group names compare without case; %2 is the entry as stored", L"pc1", L"boss", {}, {L"ADMINISTRATORS"},
-     kDefaultApply, kDefaultExclude, false, AdmissionVerdict::Skip, kEventSkippedByGroup, L"boss", L"Administrators"},
+     kDefaultApply, kDefaultExclude, false, AdmissionVerdict::Skip, MSG_SKIPPED_EXCLUDED_GROUP, L"boss", L"Administrators"},
     {"local user in no listed group", L"PC1", L"carl", {}, {L"Backup Operators"}, kDefaultApply, kDefaultExclude,
-     false, AdmissionVerdict::Skip, kEventSkippedNotApplied, L"carl", nullptr},
+     false, AdmissionVerdict::Skip, MSG_SKIPPED_NOT_INCLUDED, L"carl", nullptr},
     {"domain user excluded by full name", L"CORP", L"dora", {L"Domain Users"}, {L"Users"}, kDefaultApply,
-     {L"corp\\DORA"}, true, AdmissionVerdict::Skip, kEventSkippedByName, L"CORP\\dora", nullptr},
+     {L"corp\\DORA"}, true, AdmissionVerdict::Skip, MSG_SKIPPED_EXCLUDED_USER, L"CORP\\dora", nullptr},
     {"a bare user name does not match a domain account", L"CORP", L"dora", {}, {L"Users"}, kDefaultApply,
-     {L"dora"}, true, AdmissionVerdict::Admit, kEventMonitoringStarted, L"CORP\\dora", nullptr},
+     {L"dora"}, true, AdmissionVerdict::Admit, MSG_MONITORING_USER, L"CORP\\dora", nullptr},
     {"exclusion by name wins over inclusion by name", L"PC1", L"anna", {}, {}, {L"anna"}, {L"Anna"}, false,
-     AdmissionVerdict::Skip, kEventSkippedByName, L"anna", nullptr},
+     AdmissionVerdict::Skip, MSG_SKIPPED_EXCLUDED_USER, L"anna", nullptr},
     {"domain user in a global group of ApplyTo", L"CORP", L"eric", {L"Domain Users"}, {}, {L"Domain Users"}, {},
-     true, AdmissionVerdict::Admit, kEventMonitoringStarted, L"CORP\\eric", nullptr},
+     true, AdmissionVerdict::Admit, MSG_MONITORING_USER, L"CORP\\eric", nullptr},
     {"global group exclusion wins over a local group in ApplyTo", L"CORP", L"fay", {L"Domain Users", L"Sales"},
-     {L"Users"}, kDefaultApply, {L"Sales", L"Domain Users"}, true, AdmissionVerdict::Skip, kEventSkippedByGroup,
+     {L"Users"}, kDefaultApply, {L"Sales", L"Domain Users"}, true, AdmissionVerdict::Skip, MSG_SKIPPED_EXCLUDED_GROUP,
      L"CORP\\fay", L"Domain Users"},
     {"local group exclusion wins over a global group in ApplyTo", L"CORP", L"gil", {L"Domain Users"},
-     {L"Administrators"}, {L"Domain Users"}, kDefaultExclude, true, AdmissionVerdict::Skip, kEventSkippedByGroup,
+     {L"Administrators"}, {L"Domain Users"}, kDefaultExclude, true, AdmissionVerdict::Skip, MSG_SKIPPED_EXCLUDED_GROUP,
      L"CORP\\gil", L"Administrators"},
     {"unreachable domain controller, ApplyTo only a global group", L"CORP", L"hal", {L"Domain Users"}, {},
-     {L"Domain Users"}, {}, false, AdmissionVerdict::Skip, kEventSkippedNotApplied, L"CORP\\hal", nullptr},
+     {L"Domain Users"}, {}, false, AdmissionVerdict::Skip, MSG_SKIPPED_NOT_INCLUDED, L"CORP\\hal", nullptr},
     {"unreachable domain controller, local group still counts", L"CORP", L"ida", {L"Domain Users"}, {L"Users"},
-     kDefaultApply, kDefaultExclude, false, AdmissionVerdict::Admit, kEventMonitoringStarted, L"CORP\\ida", nullptr},
+     kDefaultApply, kDefaultExclude, false, AdmissionVerdict::Admit, MSG_MONITORING_USER, L"CORP\\ida", nullptr},
     {"both lists empty admit everyone", L"CORP", L"jon", {L"Domain Admins"}, {L"Administrators"}, {}, {}, true,
-     AdmissionVerdict::Admit, kEventMonitoringStarted, L"CORP\\jon", nullptr},
+     AdmissionVerdict::Admit, MSG_MONITORING_USER, L"CORP\\jon", nullptr},
     {"empty ApplyTo still honours Exclude", L"PC1", L"kim", {}, {L"Administrators"}, {}, kDefaultExclude, false,
-     AdmissionVerdict::Skip, kEventSkippedByGroup, L"kim", L"Administrators"},
+     AdmissionVerdict::Skip, MSG_SKIPPED_EXCLUDED_GROUP, L"kim", L"Administrators"},
     {"included by account name", L"CORP", L"lea", {}, {}, {L"CORP\\LEA"}, {}, true, AdmissionVerdict::Admit,
-     kEventMonitoringStarted, L"CORP\\lea", nullptr},
+     MSG_MONITORING_USER, L"CORP\\lea", nullptr},
     {"no domain at all: the user alone", L"", L"max", {}, {L"Users"}, kDefaultApply, kDefaultExclude, false,
-     AdmissionVerdict::Admit, kEventMonitoringStarted, L"max", nullptr},
+     AdmissionVerdict::Admit, MSG_MONITORING_USER, L"max", nullptr},
     {"nobody logged on yet: retry, no event", L"CORP", L"", {}, {}, {}, {}, true, AdmissionVerdict::Retry, 0, L"",
      nullptr},
 };
@@ -147,7 +147,7 @@ TEST(Admission, DecidesEveryAccountOfTheTable)
         if (row.pszGroup) {
             EXPECT_STREQ(row.pszGroup, out.szGroup);
         }
-        if (row.dwEventId == kEventSkippedByName || row.verdict == AdmissionVerdict::Retry) {
+        if (row.dwEventId == MSG_SKIPPED_EXCLUDED_USER || row.verdict == AdmissionVerdict::Retry) {
             EXPECT_EQ(0, dir.nGroupQueries) << "decided before any group query";
         }
     }

@@ -62,20 +62,20 @@ TEST(PowerAction, FallsBackFromSleepToHibernateToShutdownWithTheirEvents)
         std::vector<Expected> events;
         int bResult, bResumed, bShutdownStarted;
     } rows[] = {
-        {"sleep", 1, 1, 1, 1, {"enable", "sleep", "disable"}, {{kEventSuspended, 0, 0}}, 1, 1, 0},
-        {"hibernate", 2, 1, 1, 1, {"enable", "hibernate", "disable"}, {{kEventSuspended, 0, 0}}, 1, 1, 0},
+        {"sleep", 1, 1, 1, 1, {"enable", "sleep", "disable"}, {{MSG_SUSPEND_INITIATED, 0, 0}}, 1, 1, 0},
+        {"hibernate", 2, 1, 1, 1, {"enable", "hibernate", "disable"}, {{MSG_SUSPEND_INITIATED, 0, 0}}, 1, 1, 0},
         {"hibernate unavailable: sleep instead", 2, 1, 0, 1, {"enable", "hibernate", "sleep", "disable"},
-         {{kEventSuspended, 0, 0}}, 1, 1, 0},
+         {{MSG_SUSPEND_INITIATED, 0, 0}}, 1, 1, 0},
         {"sleep unavailable: hibernate instead", 1, 0, 1, 1, {"enable", "sleep", "hibernate", "disable"},
-         {{kEventSuspended, 0, 0}}, 1, 1, 0},
+         {{MSG_SUSPEND_INITIATED, 0, 0}}, 1, 1, 0},
         {"neither suspend works: shut down", 1, 0, 0, 1, {"enable", "sleep", "hibernate", "shutdown", "disable"},
-         {{kEventSuspendFailed, 1, 50}, {kEventShutdownStarted, 0, 0}}, 1, 0, 1},
-        {"shut down", 3, 1, 1, 1, {"enable", "shutdown", "disable"}, {{kEventShutdownStarted, 0, 0}}, 1, 0, 1},
-        {"shutdown fails", 3, 1, 1, 0, {"enable", "shutdown"}, {{kEventShutdownFailed, 1, ERROR_ACCESS_DENIED}}, 0,
+         {{MSG_SUSPEND_FAILED, 1, 50}, {MSG_SHUTDOWN_INITIATED, 0, 0}}, 1, 0, 1},
+        {"shut down", 3, 1, 1, 1, {"enable", "shutdown", "disable"}, {{MSG_SHUTDOWN_INITIATED, 0, 0}}, 1, 0, 1},
+        {"shutdown fails", 3, 1, 1, 0, {"enable", "shutdown"}, {{MSG_SHUTDOWN_FAILED, 1, ERROR_ACCESS_DENIED}}, 0,
          0, 0},
         {"everything fails", 2, 0, 0, 0, {"enable", "hibernate", "sleep", "shutdown"},
-         {{kEventSuspendFailed, 1, 1}, {kEventShutdownFailed, 1, ERROR_ACCESS_DENIED}}, 0, 0, 0},
-        {"unknown action counts as sleep", 7, 1, 1, 1, {"enable", "sleep", "disable"}, {{kEventSuspended, 0, 0}}, 1,
+         {{MSG_SUSPEND_FAILED, 1, 1}, {MSG_SHUTDOWN_FAILED, 1, ERROR_ACCESS_DENIED}}, 0, 0, 0},
+        {"unknown action counts as sleep", 7, 1, 1, 1, {"enable", "sleep", "disable"}, {{MSG_SUSPEND_INITIATED, 0, 0}}, 1,
          1, 0},
     };
     for (const Row& row : rows) {
