@@ -1,0 +1,190 @@
+// KVThreadBkg: the service's background thread: Group Policy refresh, delayed rescans and
+// the idle power action.
+#include "engine/service/BackgroundThread.h"
+#include "engine/service/DueTime.h"
+#include "engine/service/EventLog.h"
+#include "engine/service/KVThread.h"
+#include "engine/service/Monitoring.h"
+#include "engine/service/PowerCountdown.h"
+#include "engine/service/ServiceHost.h"
+#include "foundation/CritSec.h"
+#include <userenv.h>
+
+namespace {
+DWORD SystemTickCount();
+}
+
+KVThreadBkg* KVThreadBkg::pThreadBkg = nullptr;
+PowerApi* KVThreadBkg::pPower = &GetSystemPowerApi();
+DWORD (*KVThreadBkg::pfnGetTickCount)() = SystemTickCount;
+DWORD KVThreadBkg::dwPollMs = 1000;
+
+namespace {
+
+DWORD SystemTickCount()
+{
+    return GetTickCount();
+}
+
+// The due times live outside the thread object, so that the control threads never reach
+// through a pointer to an object that may be deleting itself.
+struct BackgroundSchedule {
+    CritSec critSec;
+    DueTime refresh;
+    PowerCountdown countdown;
+};
+
+BackgroundSchedule& Schedule()
+{
+    static BackgroundSchedule schedule;
+    return schedule;
+}
+
+void ReportPowerOutcome(const PowerOutcome& out)
+{
+    for (int i = 0; i < out.nReports; i++) {
+        if (out.reports[i].bWithError) {
+            SetLastError(out.reports[i].dwError);
+            ReportEventWithError(out.reports[i].dwEventId, nullptr);
+        } else {
+            ReportServiceEvent(out.reports[i].dwEventId);
+        }
+    }
+}
+
+}  // namespace
+
+KVThreadBkg::KVThreadBkg() : CSThreadEx(1)
+{
+}
+
+KVThreadBkg::~KVThreadBkg()
+{
+    CritSecLock lock(Schedule().critSec);
+    if (pThreadBkg == this)
+        pThreadBkg = nullptr;
+}
+
+int KVThreadBkg::SignalPolicyChanged()
+{
+    CritSecLock lock(Schedule().critSec);
+    if (!pThreadBkg || !pThreadBkg->policyChanged.hObject)
+        return 0;
+    pThreadBkg->policyChanged.Set();
+    return 1;
+}
+
+void KVThreadBkg::OnTimeout()
+{
+    const DWORD dwNow = pfnGetTickCount();
+    int bRefresh = 0, bPower = 0;
+    {
+        CritSecLock lock(Schedule().critSec);
+        if (Schedule().refresh.IsReached(dwNow)) {
+            Schedule().refresh.Clear();
+            bRefresh = 1;
+        }
+        bPower = Schedule().countdown.TakeDue(dwNow);
+    }
+    if (bRefresh)
+        MonitorAllSessions(1);
+    if (!bPower)
+        return;
+    std::shared_ptr<const MyOpts> pOpts = serviceOpts.Get();
+    if (!pOpts)
+        return;
+    PowerOutcome out;
+    RunPowerAction(pOpts->bShutdown, pOpts->nShutdownAction, *pPower, out);
+    ReportPowerOutcome(out);
+    pOpts = serviceOpts.Get();
+    if (!pOpts)
+        return;
+    CritSecLock lock(Schedule().critSec);
+    Schedule().countdown.OnActionDone(out, pfnGetTickCount(), pOpts->bShutdown, pOpts->nShutdownTimeout);
+}
+
+DWORD KVThreadBkg::DoThreadEx()
+{
+    int bRegistered = 0;
+    if (policyChanged.CreateOrOpen(nullptr, 0, 0, 0, nullptr))
+        bRegistered = RegisterGPNotification(policyChanged.hObject, TRUE);
+
+    while (!KVThread::bQuit) {
+        DWORD dwWait = WAIT_TIMEOUT;
+        if (policyChanged.hObject)
+            dwWait = WaitForSingleObject(policyChanged.hObject, dwPollMs);
+        else
+            Sleep(dwPollMs);
+        if (KVThread::bQuit)
+            break;
+        if (dwWait == WAIT_OBJECT_0)
+            MonitorAllSessions(0);
+        else if (dwWait == WAIT_TIMEOUT)
+            OnTimeout();
+        else
+            Sleep(dwPollMs);
+    }
+
+    if (bRegistered)
+        UnregisterGPNotification(policyChanged.hObject);
+    return 0;
+}
+
+int StartBackgroundThread()
+{
+    KVThreadBkg* pThread = new (std::nothrow) KVThreadBkg();
+    if (!pThread) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return 0;
+    }
+    {
+        CritSecLock lock(Schedule().critSec);
+        if (KVThreadBkg::pThreadBkg) {
+            delete pThread;
+            return 1;
+        }
+        KVThreadBkg::pThreadBkg = pThread;
+        Schedule().refresh.Clear();
+        Schedule().countdown = PowerCountdown();
+    }
+    if (pThread->Start(0))
+        return 1;
+    const DWORD dwError = GetLastError();
+    delete pThread;
+    SetLastError(dwError);
+    return 0;
+}
+
+int IsBackgroundThreadAlive()
+{
+    CritSecLock lock(Schedule().critSec);
+    return KVThreadBkg::pThreadBkg != nullptr;
+}
+
+void BeginDelayedShutdown()
+{
+    std::shared_ptr<const MyOpts> pOpts = serviceOpts.Get();
+    if (!pOpts)
+        return;
+    CritSecLock lock(Schedule().critSec);
+    if (KVThreadBkg::pThreadBkg)
+        Schedule().countdown.Begin(KVThreadBkg::pfnGetTickCount(), pOpts->bShutdown, pOpts->nShutdownTimeout);
+}
+
+void CancelDelayedShutdown()
+{
+    int bAbort = 0;
+    {
+        CritSecLock lock(Schedule().critSec);
+        bAbort = Schedule().countdown.OnLogon();
+    }
+    if (bAbort)
+        KVThreadBkg::pPower->AbortShutdown();
+}
+
+void RequestDelayedRescan(DWORD dwDelayMs)
+{
+    CritSecLock lock(Schedule().critSec);
+    if (KVThreadBkg::pThreadBkg)
+        Schedule().refresh.Set(KVThreadBkg::pfnGetTickCount(), dwDelayMs);
+}

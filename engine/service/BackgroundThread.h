@@ -1,0 +1,38 @@
+// KVThreadBkg: the service's background thread: Group Policy refresh, delayed rescans and
+// the idle power action.
+#pragma once
+#include <windows.h>
+#include "foundation/Event.h"
+#include "foundation/Thread.h"
+#include "engine/service/PowerAction.h"
+
+class KVThreadBkg : public CSThreadEx {
+public:
+    // The one instance while it exists, else null. Read and written only under the lock of
+    // the background schedule (the functions of Monitoring.h); the object may delete itself
+    // at any time after the quit flag is set, so nobody else keeps the pointer.
+    static KVThreadBkg* pThreadBkg;
+    // The system's power calls; tests put a fake in their place while no thread runs.
+    static PowerApi* pPower;
+    // Tick source and the length of one wait; tests shorten them.
+    static DWORD (*pfnGetTickCount)();
+    static DWORD dwPollMs;
+
+    // Set by Group Policy when it has been applied to the computer.
+    Event policyChanged;
+
+    KVThreadBkg();
+    // Clears pThreadBkg under the schedule's lock.
+    ~KVThreadBkg() override;
+
+    DWORD DoThreadEx() override;
+
+    // Sets the policy notification event of the running thread; 0 when there is none.
+    static int SignalPolicyChanged();
+
+private:
+    void OnTimeout();
+};
+
+// The power calls of the running system.
+PowerApi& GetSystemPowerApi();

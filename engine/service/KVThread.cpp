@@ -1,0 +1,217 @@
+// KVThread: the per-session thread that owns a session's idle clock, warns and logs off.
+#include "engine/service/KVThread.h"
+#include "engine/service/EventLog.h"
+#include "engine/service/IdleClock.h"
+#include "engine/service/Signals.h"
+#include "foundation/Event.h"
+#include "foundation/ProductInfo.h"
+
+CSList KVThread::list;
+CritSec KVThread::critSec;
+volatile LONG KVThread::bQuit = 0;
+KVThreadOps* KVThread::pOps = &GetSystemThreadOps();
+
+namespace {
+
+const int kStartAttempts = 11;
+const DWORD kStartRetryMs = 1000;
+const DWORD kPredecessorWaitMs = 5000;
+const int kSidChars = 192;
+
+// An owned event handle that closes itself.
+struct OwnedHandle {
+    HANDLE h = nullptr;
+    ~OwnedHandle()
+    {
+        if (h)
+            CloseHandle(h);
+    }
+};
+
+}  // namespace
+
+KVThread::KVThread(DWORD dwSession) : CSThreadEx(1), dwSessionId(dwSession)
+{
+}
+
+KVThread::~KVThread()
+{
+    CritSecLock lock(critSec);
+    list.Remove(this);
+}
+
+int KVThread::GetThreadCount()
+{
+    CritSecLock lock(critSec);
+    return list.GetCount();
+}
+
+KVThread* KVThread::FindLiveLocked(DWORD dwSessionId)
+{
+    for (CSListNode* p = list.GetHead(); p; p = CSList::GetNext(p)) {
+        KVThread* pThread = static_cast<KVThread*>(p->pItem);
+        if (pThread->dwSessionId == dwSessionId && !pThread->bEnding)
+            return pThread;
+    }
+    return nullptr;
+}
+
+void KVThread::FindThread(DWORD dwSessionId, KVThread** ppThread)
+{
+    CritSecLock lock(critSec);
+    *ppThread = FindLiveLocked(dwSessionId);
+}
+
+int KVThread::ShouldStop() const
+{
+    return bQuit || bEnding;
+}
+
+void KVThread::WaitForEndingPredecessor()
+{
+    const DWORD dwStart = ::GetTickCount();
+    for (;;) {
+        int bPredecessor = 0;
+        {
+            CritSecLock lock(critSec);
+            for (CSListNode* p = list.GetHead(); p && !bPredecessor; p = CSList::GetNext(p)) {
+                KVThread* pThread = static_cast<KVThread*>(p->pItem);
+                bPredecessor = pThread != this && pThread->dwSessionId == dwSessionId && pThread->bEnding;
+            }
+        }
+        if (!bPredecessor || ShouldStop() || ::GetTickCount() - dwStart >= kPredecessorWaitMs)
+            return;
+        Sleep(20);
+    }
+}
+
+int KVThread::CreateSessionEvents(HANDLE* phIdle, HANDLE* phCancel)
+{
+    wchar_t szSid[kSidChars];
+    if (!pOps->GetSessionUserSid(dwSessionId, szSid, kSidChars)) {
+        ReportEventWithError(MSG_MONITOR_START_FAILED, szUserName);
+        return 0;
+    }
+    wchar_t szAccess[MAX_PATH], szIdle[MAX_PATH], szCancel[MAX_PATH];
+    if (!FormatEventAccess(szAccess, MAX_PATH, kSessionEventUserAccess, szSid) ||
+        !FormatSessionEventName(szIdle, MAX_PATH, kIdleEventFmt, dwSessionId) ||
+        !FormatSessionEventName(szCancel, MAX_PATH, kCancelEventFmt, dwSessionId))
+        return 0;
+
+    Event idle, cancel;
+    if (!idle.CreateNewWithSddl(szIdle, 1, szAccess, 0, 0))
+        return 0;
+    if (!cancel.CreateNewWithSddl(szCancel, 1, szAccess, 0, 0))
+        return 0;
+    *phIdle = idle.hObject;
+    *phCancel = cancel.hObject;
+    idle.hObject = nullptr;
+    cancel.hObject = nullptr;
+    return 1;
+}
+
+int KVThread::StartRole(const wchar_t* pszSwitch)
+{
+    wchar_t szExe[MAX_PATH], szCmdLine[kRoleCmdLineChars];
+    if (!pOps->GetExePath(szExe, MAX_PATH) ||
+        !BuildRoleCmdLine(szCmdLine, kRoleCmdLineChars, szExe, pszSwitch, dwSessionId))
+        return 0;
+    for (int nAttempt = 1;; nAttempt++) {
+        if (pOps->StartInSession(dwSessionId, szCmdLine))
+            return 1;
+        if (nAttempt >= kStartAttempts || ShouldStop())
+            return 0;
+        DWORD dwError = GetLastError();
+        pOps->PauseBeforeRetry(kStartRetryMs);
+        SetLastError(dwError);
+    }
+}
+
+void KVThread::Warn()
+{
+    KVWarningOptions opts;
+    pOps->ReadWarningOptions(opts);
+    const int bLockedNow = bLocked != 0;
+
+    int nStringId = 0;
+    const wchar_t* pszTemplate =
+        PickWarningTemplate(bLockedNow, opts.szMessageText, opts.szMessageTextIfLocked, &nStringId);
+    wchar_t szBuiltIn[kWarningTextChars] = {};
+    if (!pszTemplate) {
+        LoadStringW(KVModule::Engine(), static_cast<UINT>(nStringId), szBuiltIn, kWarningTextChars);
+        pszTemplate = szBuiltIn;
+    }
+    wchar_t szText[kWarningTextChars];
+    FormatWarningText(pszTemplate, opts.nMessageTimeout, szText, kWarningTextChars);
+
+    if (WarnThroughWarningProcess(bLockedNow, opts.bFullScreen) && StartRole(kWarningSwitch))
+        return;
+    const unsigned long long qwSeconds = opts.nMessageTimeout > 0 ? 60ULL * opts.nMessageTimeout : 0;
+    pOps->SendSessionMessage(dwSessionId, kServiceName, szText,
+                             qwSeconds > 0xFFFFFFFFULL ? 0xFFFFFFFF : static_cast<DWORD>(qwSeconds));
+}
+
+int KVThread::DoLogoffSession()
+{
+    if (!pOps->LogoffSession(dwSessionId)) {
+        ReportEventWithError(MSG_LOGOFF_FAILED, szUserName);
+        return 0;
+    }
+    ReportServiceEvent(MSG_LOGGED_OFF, szUserName);
+    return 1;
+}
+
+DWORD KVThread::DoThreadEx()
+{
+    WaitForEndingPredecessor();
+    OwnedHandle idle, cancel;
+    if (ShouldStop() || !CreateSessionEvents(&idle.h, &cancel.h))
+        return 0;
+
+    long nTimeout = 0, nMessageTimeout = 0;
+    pOps->ReadTimeouts(&nTimeout, &nMessageTimeout);
+    IdleClock clock(nTimeout, nMessageTimeout, pOps->GetTickCount());
+    const HANDLE ahWait[2] = {idle.h, cancel.h};
+
+    int bFirstStart = 1;
+    int bRunning = 1;
+    while (bRunning) {
+        if (!StartRole(kMonitorSwitch) && bFirstStart) {
+            ReportEventWithError(MSG_MONITOR_START_FAILED, szUserName);
+            return 0;
+        }
+        bFirstStart = 0;
+
+        int bRestartMonitor = 0;
+        while (bRunning && !bRestartMonitor) {
+            const DWORD dwWait = WaitForMultipleObjects(2, ahWait, FALSE, pOps->GetPollMs());
+            if (dwWait == WAIT_OBJECT_0) {
+                ResetEvent(idle.h);
+                clock.OnActivity(pOps->GetTickCount());
+            } else if (dwWait == WAIT_OBJECT_0 + 1) {
+                bRunning = 0;
+            } else if (dwWait == WAIT_TIMEOUT) {
+                const DWORD dwNow = pOps->GetTickCount();
+                IdleStep step = clock.OnTimeout(dwNow, pOps->IsEnabled());
+                if (step == IdleStep::Threshold) {
+                    step = clock.OnThreshold(dwNow, pOps->IsSessionActive(dwSessionId));
+                    if (step == IdleStep::Wait)
+                        Warn();
+                }
+                if (step == IdleStep::Disabled || step == IdleStep::DisabledOverdue)
+                    ReportServiceEvent(MSG_NOT_ENABLED_IDLE, szUserName);
+                if (step == IdleStep::DisabledOverdue)
+                    bRestartMonitor = 1;
+                if (step == IdleStep::Logoff) {
+                    DoLogoffSession();
+                    bRunning = 0;
+                }
+            } else {
+                Sleep(pOps->GetPollMs());
+            }
+            if (ShouldStop())
+                bRunning = 0;
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,52 @@
+// KVThread: the per-session thread that owns a session's idle clock, warns and logs off.
+#pragma once
+#include <windows.h>
+#include "foundation/CSList.h"
+#include "foundation/CritSec.h"
+#include "foundation/Thread.h"
+#include "engine/service/Admission.h"
+#include "engine/service/KVThreadOps.h"
+
+class KVThread : public CSThreadEx {
+public:
+    DWORD dwSessionId;
+    // 1 while the session is locked; written by the control thread, read at the next warning.
+    volatile LONG bLocked = 0;
+    // The account decided at admission; %1 of every event of this thread.
+    wchar_t szUserName[kAccountNameChars] = {};
+    // Set under critSec on a log-off notification: the thread ends at its next poll, without
+    // a log-off, and admission no longer counts it.
+    volatile LONG bEnding = 0;
+
+    // Every per-session thread, in order of admission; changed and searched under critSec.
+    static CSList list;
+    static CritSec critSec;
+    // The service's quit flag: every thread ends within one poll once it is nonzero.
+    static volatile LONG bQuit;
+    // What the threads ask of the system; tests replace it while no thread runs.
+    static KVThreadOps* pOps;
+
+    // bAutoDelete set: after Start nobody holds the object; its thread deletes it.
+    explicit KVThread(DWORD dwSession);
+    // Removes the object from list under critSec.
+    ~KVThread() override;
+
+    DWORD DoThreadEx() override;
+    // Logs the session off and reports it; nonzero when the log-off was started.
+    int DoLogoffSession();
+
+    static int GetThreadCount();
+    // The first thread of the session that is not ending, or null.
+    static void FindThread(DWORD dwSessionId, KVThread** ppThread);
+    // As FindThread; call under critSec.
+    static KVThread* FindLiveLocked(DWORD dwSessionId);
+
+private:
+    int CreateSessionEvents(HANDLE* phIdle, HANDLE* phCancel);
+    // Starts the role (kMonitorSwitch or kWarningSwitch) in the session: 11 attempts, 1 s apart.
+    int StartRole(const wchar_t* pszSwitch);
+    void Warn();
+    int ShouldStop() const;
+    // Waits until no ending thread of this session is left, so its events are free again.
+    void WaitForEndingPredecessor();
+};

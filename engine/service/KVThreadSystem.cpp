@@ -1,0 +1,155 @@
+// The per-session thread's operations on the running system: terminal services, tokens,
+// CreateProcessAsUserW and the service's option set.
+#include "engine/service/KVThreadOps.h"
+#include "engine/service/KVThread.h"
+#include "engine/service/KVThreadSettings.h"
+#include "engine/service/Signals.h"
+#include "foundation/ProductInfo.h"
+#include "foundation/WtsApi32.h"
+#include <sddl.h>
+#include <wtsapi32.h>
+#include <wchar.h>
+
+namespace {
+
+// Closes a token handle when it goes out of scope.
+struct TokenHandle {
+    HANDLE h = nullptr;
+    ~TokenHandle()
+    {
+        if (h) {
+            DWORD dwError = GetLastError();
+            CloseHandle(h);
+            SetLastError(dwError);
+        }
+    }
+};
+
+// The user's token of the session, as a primary token: its linked token when it has one
+// (the full token of an administrator under User Account Control), else a duplicate.
+int GetPrimaryToken(DWORD dwSessionId, TokenHandle& primary)
+{
+    TokenHandle user;
+    if (!WtsApi32::WTSQueryUserToken(dwSessionId, &user.h)) {
+        user.h = nullptr;
+        return 0;
+    }
+    TOKEN_LINKED_TOKEN linked = {};
+    DWORD cb = 0;
+    if (GetTokenInformation(user.h, TokenLinkedToken, &linked, sizeof(linked), &cb) && linked.LinkedToken) {
+        primary.h = linked.LinkedToken;
+        return 1;
+    }
+    if (!DuplicateTokenEx(user.h, TOKEN_ASSIGN_PRIMARY | TOKEN_DUPLICATE | TOKEN_QUERY, nullptr,
+                          SecurityImpersonation, TokenPrimary, &primary.h)) {
+        primary.h = nullptr;
+        return 0;
+    }
+    return 1;
+}
+
+class SystemThreadOps : public KVThreadOps {
+public:
+    DWORD GetTickCount() override { return ::GetTickCount(); }
+    DWORD GetPollMs() override { return 1000; }
+    void ReadTimeouts(long* pnTimeout, long* pnMessageTimeout) override
+    {
+        ReadServiceTimeouts(pnTimeout, pnMessageTimeout);
+    }
+    int IsEnabled() override { return IsServiceEnabled(); }
+    void ReadWarningOptions(KVWarningOptions& opts) override { ReadServiceWarningOptions(opts); }
+
+    int GetSessionUserSid(DWORD dwSessionId, wchar_t* pszSid, int nSidChars) override
+    {
+        TokenHandle token;
+        if (!WtsApi32::WTSQueryUserToken(dwSessionId, &token.h)) {
+            token.h = nullptr;
+            return 0;
+        }
+        BYTE buf[sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE];
+        DWORD cb = 0;
+        if (!GetTokenInformation(token.h, TokenUser, buf, sizeof(buf), &cb))
+            return 0;
+        wchar_t* pszString = nullptr;
+        if (!ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buf)->User.Sid, &pszString))
+            return 0;
+        const int bFits = static_cast<int>(wcslen(pszString)) < nSidChars;
+        if (bFits)
+            wcscpy(pszSid, pszString);
+        LocalFree(pszString);
+        if (!bFits)
+            SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return bFits;
+    }
+
+    int StartInSession(DWORD dwSessionId, const wchar_t* pszCmdLine) override
+    {
+        TokenHandle primary;
+        if (!GetPrimaryToken(dwSessionId, primary))
+            return 0;
+        wchar_t szCmdLine[kRoleCmdLineChars];
+        wcsncpy(szCmdLine, pszCmdLine, kRoleCmdLineChars - 1);
+        szCmdLine[kRoleCmdLineChars - 1] = 0;
+        wchar_t szDesktop[] = L"Default";
+        STARTUPINFOW si = {};
+        si.cb = sizeof(si);
+        si.lpDesktop = szDesktop;
+        PROCESS_INFORMATION pi = {};
+        if (!CreateProcessAsUserW(primary.h, nullptr, szCmdLine, nullptr, nullptr, FALSE, NORMAL_PRIORITY_CLASS,
+                                  nullptr, nullptr, &si, &pi))
+            return 0;
+        CloseHandle(pi.hThread);
+        CloseHandle(pi.hProcess);
+        return 1;
+    }
+
+    void PauseBeforeRetry(DWORD dwMs) override { Sleep(dwMs); }
+
+    int IsSessionActive(DWORD dwSessionId) override
+    {
+        wchar_t* pBuf = nullptr;
+        DWORD cb = 0;
+        if (!WTSQuerySessionInformationW(WTS_CURRENT_SERVER_HANDLE, dwSessionId, WTSConnectState, &pBuf, &cb))
+            return 1;
+        int bActive = 1;
+        if (pBuf && cb >= sizeof(WTS_CONNECTSTATE_CLASS))
+            bActive = *reinterpret_cast<WTS_CONNECTSTATE_CLASS*>(pBuf) == WTSActive;
+        WTSFreeMemory(pBuf);
+        return bActive;
+    }
+
+    int SendSessionMessage(DWORD dwSessionId, const wchar_t* pszTitle, const wchar_t* pszText,
+                           DWORD dwTimeoutSeconds) override
+    {
+        DWORD dwResponse = 0;
+        return WTSSendMessageW(WTS_CURRENT_SERVER_HANDLE, dwSessionId, const_cast<wchar_t*>(pszTitle),
+                               static_cast<DWORD>(wcslen(pszTitle) * sizeof(wchar_t)), const_cast<wchar_t*>(pszText),
+                               static_cast<DWORD>(wcslen(pszText) * sizeof(wchar_t)),
+                               MB_OK | MB_ICONWARNING | MB_SETFOREGROUND | MB_TOPMOST | MB_SERVICE_NOTIFICATION,
+                               dwTimeoutSeconds, &dwResponse, FALSE);
+    }
+
+    int LogoffSession(DWORD dwSessionId) override
+    {
+        return WTSLogoffSession(WTS_CURRENT_SERVER_HANDLE, dwSessionId, FALSE);
+    }
+
+    int GetExePath(wchar_t* pszPath, int nPathChars) override
+    {
+        DWORD n = GetModuleFileNameW(KVModule::hExe, pszPath, static_cast<DWORD>(nPathChars));
+        if (n == 0 || n >= static_cast<DWORD>(nPathChars)) {
+            if (n)
+                SetLastError(ERROR_INSUFFICIENT_BUFFER);
+            return 0;
+        }
+        return 1;
+    }
+};
+
+}  // namespace
+
+KVThreadOps& GetSystemThreadOps()
+{
+    static SystemThreadOps ops;
+    return ops;
+}

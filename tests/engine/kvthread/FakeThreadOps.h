@@ -1,0 +1,82 @@
+// A scripted system for per-session threads: the test moves the tick count and reads back
+// every process start, message and log-off; events go to a recording sink.
+#pragma once
+#include <windows.h>
+#include <string>
+#include <vector>
+#include "engine/service/KVThreadOps.h"
+#include "foundation/CritSec.h"
+
+struct RecordedEvent {
+    DWORD dwEventId;
+    std::vector<std::wstring> inserts;
+};
+
+class FakeThreadOps : public KVThreadOps {
+public:
+    volatile LONG dwTick = 1000;
+    volatile LONG nPolls = 0;
+    long nTimeout = 10;
+    long nMessageTimeout = 5;
+    volatile LONG bEnable = 1;
+    volatile LONG bActive = 1;
+    int bHasToken = 1;
+    int nStartFailures = 0;  // this many attempts fail before one works; -1: all fail
+    int bLogoffWorks = 1;
+    KVWarningOptions warning;
+    // The session user's SID: by default this process's own user, so the test may set the
+    // session's events as its monitor would.
+    std::wstring sid = ProcessUserSid();
+
+    static std::wstring ProcessUserSid();
+
+    // "start <cmdline>", "message <title>|<text>|<seconds>", "logoff <id>", "pause <ms>".
+    std::vector<std::wstring> Calls();
+    int CountCalls(const std::wstring& prefix);
+    void SetTick(DWORD dw) { InterlockedExchange(&dwTick, static_cast<LONG>(dw)); }
+    void Advance(DWORD dw) { SetTick(static_cast<DWORD>(dwTick) + dw); }
+    // Waits (real time, at most 10 s) until the thread has polled nMore more times or no
+    // per-session thread is left.
+    void WaitPolls(int nMore);
+
+    DWORD GetTickCount() override { return static_cast<DWORD>(dwTick); }
+    DWORD GetPollMs() override;
+    void ReadTimeouts(long* pnTimeout, long* pnMessageTimeout) override;
+    int IsEnabled() override { return bEnable; }
+    void ReadWarningOptions(KVWarningOptions& opts) override { opts = warning; }
+    int GetSessionUserSid(DWORD dwSessionId, wchar_t* pszSid, int nSidChars) override;
+    int StartInSession(DWORD dwSessionId, const wchar_t* pszCmdLine) override;
+    void PauseBeforeRetry(DWORD dwMs) override;
+    int IsSessionActive(DWORD) override { return bActive; }
+    int SendSessionMessage(DWORD dwSessionId, const wchar_t* pszTitle, const wchar_t* pszText,
+                           DWORD dwTimeoutSeconds) override;
+    int LogoffSession(DWORD dwSessionId) override;
+    int GetExePath(wchar_t* pszPath, int nPathChars) override;
+
+private:
+    void Record(const std::wstring& call);
+    CritSec critSec;
+    std::vector<std::wstring> calls;
+    int nAttempts = 0;
+};
+
+// Routes the service's events into a list for the lifetime of the object.
+class EventRecorder {
+public:
+    EventRecorder();
+    ~EventRecorder();
+    std::vector<RecordedEvent> Events();
+};
+
+// Polls pred every 5 ms for at most dwMs; true when it held.
+template <class Pred>
+bool WaitUntil(Pred pred, DWORD dwMs = 10000)
+{
+    const DWORD dwStart = ::GetTickCount();
+    while (!pred()) {
+        if (::GetTickCount() - dwStart > dwMs)
+            return false;
+        Sleep(5);
+    }
+    return true;
+}

@@ -1,0 +1,391 @@
+// The per-session thread against a scripted system: the idle clock fed from the tick count,
+// the warning routes, log-off, the session's events and how the thread ends.
+#include <gtest/gtest.h>
+#include <aclapi.h>
+#include <sddl.h>
+#include "FakeThreadOps.h"
+#include "engine/service/KVThread.h"
+#include "engine/service/Monitoring.h"
+#include "engine/res/EventMessages.h"
+#include "foundation/ProductInfo.h"
+
+namespace {
+
+const DWORD kMin = 60000;
+
+class KVThreadTest : public ::testing::Test {
+protected:
+    FakeThreadOps ops;
+    EventRecorder events;
+    KVThreadOps* pSaved = nullptr;
+
+    void SetUp() override
+    {
+        pSaved = KVThread::pOps;
+        KVThread::pOps = &ops;
+        SetMonitoringQuit(0);
+    }
+    void TearDown() override
+    {
+        SetMonitoringQuit(1);
+        EXPECT_TRUE(WaitUntil([] { return KVThread::GetThreadCount() == 0; })) << "every thread ends on quit";
+        SetMonitoringQuit(0);
+        KVThread::pOps = pSaved;
+    }
+
+    // As admission does: named, listed, started.
+    void Admit(DWORD dwSessionId, const wchar_t* pszUser = L"CORP\\anna")
+    {
+        KVThread* pThread = new KVThread(dwSessionId);
+        wcscpy(pThread->szUserName, pszUser);
+        {
+            CritSecLock lock(KVThread::critSec);
+            KVThread::list.AddTail(pThread);
+        }
+        ASSERT_TRUE(pThread->Start(0));
+    }
+    bool Ended() { return WaitUntil([] { return KVThread::GetThreadCount() == 0; }); }
+    bool MonitorStarted(int n = 1)
+    {
+        return WaitUntil([&] { return ops.CountCalls(L"start ") >= n; });
+    }
+    // Sets the session's idle event as the monitor does, and waits until it was taken.
+    void ReportActivity(DWORD dwSessionId)
+    {
+        wchar_t szName[64];
+        _snwprintf(szName, 64, L"Global\\KelvaneEventIdle-%lu", dwSessionId);
+        HANDLE h = OpenEventW(EVENT_MODIFY_STATE, FALSE, szName);
+        ASSERT_NE(nullptr, h);
+        SetEvent(h);
+        CloseHandle(h);
+        ops.WaitPolls(3);
+    }
+    void SetCancel(DWORD dwSessionId)
+    {
+        wchar_t szName[64];
+        _snwprintf(szName, 64, L"Global\\KelvaneEventCancel-%lu", dwSessionId);
+        HANDLE h = OpenEventW(EVENT_MODIFY_STATE, FALSE, szName);
+        ASSERT_NE(nullptr, h);
+        SetEvent(h);
+        CloseHandle(h);
+    }
+    // Moves the clock to dwOffset after the thread's start tick and lets it look.
+    void At(DWORD dwOffset)
+    {
+        ops.SetTick(1000 + dwOffset);
+        ops.WaitPolls(3);
+    }
+    std::vector<DWORD> EventIds()
+    {
+        std::vector<DWORD> ids;
+        for (const RecordedEvent& e : events.Events())
+            ids.push_back(e.dwEventId);
+        return ids;
+    }
+};
+
+TEST_F(KVThreadTest, StartsTheMonitorWarnsAtTimeoutAndLogsOffMessageTimeoutLater)
+{
+    ops.warning.nMessageTimeout = 5;
+    wcscpy(ops.warning.szMessageText, L"Idle: off in %d min, 100%% sure, %s stays");
+    Admit(71001);
+    ASSERT_TRUE(MonitorStarted());
+    EXPECT_EQ(L"start \"C:\\Program Files\\Kelvane\\KV64.EXE\" /monitor:71001", ops.Calls()[0]);
+
+    At(10 * kMin - 1000);
+    EXPECT_EQ(0, ops.CountCalls(L"message "));
+    At(10 * kMin);
+    ASSERT_TRUE(WaitUntil([&] { return ops.CountCalls(L"message ") == 1; }));
+    EXPECT_EQ(L"message Kelvane|Idle: off in 5 min, 100% sure, %s stays|300", ops.Calls().back());
+
+    At(15 * kMin - 1000);
+    EXPECT_EQ(0, ops.CountCalls(L"logoff "));
+    At(15 * kMin);
+    ASSERT_TRUE(Ended());
+    EXPECT_EQ(1, ops.CountCalls(L"logoff 71001"));
+    std::vector<RecordedEvent> log = events.Events();
+    ASSERT_EQ(1u, log.size());
+    EXPECT_EQ(MSG_LOGGED_OFF, log[0].dwEventId);
+    EXPECT_EQ(std::vector<std::wstring>{L"CORP\\anna"}, log[0].inserts);
+}
+
+TEST_F(KVThreadTest, ActivityRestartsTheClockAlsoDuringTheWarning)
+{
+    Admit(71002);
+    ASSERT_TRUE(MonitorStarted());
+    At(6 * kMin);
+    ReportActivity(71002);  // the clock now counts from 6 min
+    At(15 * kMin);
+    EXPECT_EQ(0, ops.CountCalls(L"message "));
+    At(16 * kMin);
+    ASSERT_TRUE(WaitUntil([&] { return ops.CountCalls(L"message ") == 1; }));
+    At(18 * kMin);
+    ReportActivity(71002);  // during the warning: withdrawn, counts from 18 min
+    At(21 * kMin);
+    EXPECT_EQ(0, ops.CountCalls(L"logoff "));
+    At(28 * kMin - 1000);
+    EXPECT_EQ(1, ops.CountCalls(L"message "));
+    At(28 * kMin);
+    ASSERT_TRUE(WaitUntil([&] { return ops.CountCalls(L"message ") == 2; }));
+    At(33 * kMin);
+    ASSERT_TRUE(Ended());
+    EXPECT_EQ(1, ops.CountCalls(L"logoff "));
+}
+
+TEST_F(KVThreadTest, WarningRouteFollowsLockAndFullScreen)
+{
+    struct Row {
+        int bLocked;
+        int bFullScreen;
+        int nStartFailures;  // of the warning process
+        const wchar_t* pszExpected;
+    } rows[] = {
+        {0, 1, 0, L"start \"C:\\Program Files\\Kelvane\\KV64.EXE\" /msg:71010"},
+        {1, 1, 0, L"message Kelvane|Locked: 2 min|120"},
+        {0, 0, 0, L"message Kelvane|Plain: 2 min|120"},
+        {0, 1, -1, L"message Kelvane|Plain: 2 min|120"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.pszExpected);
+        FakeThreadOps local;
+        local.warning.bFullScreen = row.bFullScreen;
+        local.warning.nMessageTimeout = 2;
+        wcscpy(local.warning.szMessageText, L"Plain: %d min");
+        wcscpy(local.warning.szMessageTextIfLocked, L"Locked: %d min");
+        KVThread::pOps = &local;
+        Admit(71010);
+        ASSERT_TRUE(WaitUntil([&] { return local.CountCalls(L"start ") >= 1; }));
+        local.nStartFailures = row.nStartFailures;
+        if (row.bLocked)
+            SetSessionLocked(71010, 1);
+        local.SetTick(1000 + 10 * kMin);
+        ASSERT_TRUE(WaitUntil([&] {
+            std::vector<std::wstring> c = local.Calls();
+            return !c.empty() && c.back() == row.pszExpected;
+        })) << "last call: " << std::string(local.Calls().back().begin(), local.Calls().back().end());
+        if (row.nStartFailures < 0) {
+            EXPECT_EQ(1 + 11, local.CountCalls(L"start "));
+            EXPECT_EQ(10, local.CountCalls(L"pause 1000"));
+        }
+        SetMonitoringQuit(1);
+        ASSERT_TRUE(Ended());
+        SetMonitoringQuit(0);
+        KVThread::pOps = &ops;
+    }
+}
+
+TEST_F(KVThreadTest, BuiltInTextIsUsedWhenTheSettingIsEmpty)
+{
+    HMODULE hEngine = LoadLibraryExW(sizeof(void*) == 8 ? L"KV64.dll" : L"KV32.dll", nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(nullptr, hEngine);
+    HINSTANCE hSaved = KVModule::hEngine;
+    KVModule::hEngine = hEngine;
+    ops.warning.nMessageTimeout = 7;
+    Admit(71011);
+    ASSERT_TRUE(MonitorStarted());
+    At(10 * kMin);
+    ASSERT_TRUE(WaitUntil([&] { return ops.CountCalls(L"message ") == 1; }));
+    const std::wstring msg = ops.Calls().back();
+    EXPECT_NE(std::wstring::npos, msg.find(L"less than 7 minute(s)")) << "string 100 of the engine library";
+    SetMonitoringQuit(1);
+    ASSERT_TRUE(Ended());
+    KVModule::hEngine = hSaved;
+    FreeLibrary(hEngine);
+}
+
+TEST_F(KVThreadTest, DisconnectedSessionAtTheThresholdIsLoggedOffWithoutWarning)
+{
+    ops.bActive = 0;
+    Admit(71003);
+    ASSERT_TRUE(MonitorStarted());
+    At(10 * kMin);
+    ASSERT_TRUE(Ended());
+    EXPECT_EQ(0, ops.CountCalls(L"message "));
+    EXPECT_EQ(1, ops.CountCalls(L"logoff "));
+    EXPECT_EQ(std::vector<DWORD>{MSG_LOGGED_OFF}, EventIds());
+}
+
+TEST_F(KVThreadTest, EnableOffReportsAtTheThresholdAndRestartsTheClock)
+{
+    ops.bEnable = 0;
+    Admit(71004);
+    ASSERT_TRUE(MonitorStarted());
+    At(10 * kMin);
+    ASSERT_TRUE(WaitUntil([&] { return events.Events().size() == 1; }));
+    EXPECT_EQ(MSG_NOT_ENABLED_IDLE, events.Events()[0].dwEventId);
+    EXPECT_EQ(std::vector<std::wstring>{L"CORP\\anna"}, events.Events()[0].inserts);
+    InterlockedExchange(&ops.bEnable, 1);
+    At(19 * kMin);
+    EXPECT_EQ(0, ops.CountCalls(L"message ")) << "the clock restarted at 10 min";
+    At(20 * kMin);
+    ASSERT_TRUE(WaitUntil([&] { return ops.CountCalls(L"message ") == 1; }));
+    EXPECT_EQ(1, ops.CountCalls(L"start ")) << "the monitor is started once";
+}
+
+TEST_F(KVThreadTest, OverdueIdleTimeLogsOffAtOnceOrRestartsTheMonitorWhileDisabled)
+{
+    Admit(71005);
+    ASSERT_TRUE(MonitorStarted());
+    At(3 * 60 * kMin);  // the computer slept through Timeout and MessageTimeout
+    ASSERT_TRUE(Ended());
+    EXPECT_EQ(0, ops.CountCalls(L"message "));
+    EXPECT_EQ(1, ops.CountCalls(L"logoff "));
+
+    FakeThreadOps off;
+    off.bEnable = 0;
+    KVThread::pOps = &off;
+    Admit(71006);
+    ASSERT_TRUE(WaitUntil([&] { return off.CountCalls(L"start ") == 1; }));
+    off.SetTick(1000 + 3 * 60 * kMin);
+    ASSERT_TRUE(WaitUntil([&] { return off.CountCalls(L"start ") == 2; })) << "the monitor is started again";
+    EXPECT_EQ(0, off.CountCalls(L"logoff "));
+    EXPECT_EQ(MSG_NOT_ENABLED_IDLE, events.Events().back().dwEventId);
+}
+
+TEST_F(KVThreadTest, CancelEventEndsTheThreadWithoutLogoffOrEvent)
+{
+    Admit(71007);
+    ASSERT_TRUE(MonitorStarted());
+    At(12 * kMin);  // warned
+    ASSERT_TRUE(WaitUntil([&] { return ops.CountCalls(L"message ") == 1; }));
+    SetCancel(71007);
+    ASSERT_TRUE(Ended());
+    At(60 * kMin);
+    EXPECT_EQ(0, ops.CountCalls(L"logoff "));
+    EXPECT_TRUE(events.Events().empty());
+}
+
+TEST_F(KVThreadTest, QuitFlagEndsEveryThreadAtItsNextPoll)
+{
+    Admit(71008);
+    Admit(71009);
+    ASSERT_TRUE(MonitorStarted(2));
+    SetMonitoringQuit(1);
+    ASSERT_TRUE(WaitUntil([] { return KVThread::GetThreadCount() == 0; }, 1000));
+    EXPECT_EQ(0, ops.CountCalls(L"logoff "));
+    EXPECT_TRUE(events.Events().empty());
+}
+
+TEST_F(KVThreadTest, LogoffNotificationEndsTheThreadAndFreesTheSessionIdForTheNextUser)
+{
+    Admit(71012, L"old");
+    ASSERT_TRUE(MonitorStarted());
+    At(9 * kMin);  // the old clock is nearly due
+    EndSessionMonitoring(71012);
+    KVThread* pFound = nullptr;
+    KVThread::FindThread(71012, &pFound);
+    EXPECT_EQ(nullptr, pFound) << "admission treats an ending thread as absent";
+
+    Admit(71012, L"new");  // the next user of the same session id
+    ASSERT_TRUE(MonitorStarted(2)) << "the new thread gets the session's events";
+    ASSERT_TRUE(WaitUntil([] { return KVThread::GetThreadCount() == 1; }));
+    At(12 * kMin);
+    EXPECT_EQ(0, ops.CountCalls(L"message ")) << "the new user has a clock of its own";
+    At(19 * kMin);
+    ASSERT_TRUE(WaitUntil([&] { return ops.CountCalls(L"message ") == 1; }));
+    EXPECT_EQ(0, ops.CountCalls(L"logoff "));
+    EXPECT_TRUE(events.Events().empty());
+}
+
+TEST_F(KVThreadTest, SecondThreadForASessionEndsSilently)
+{
+    Admit(71013);
+    ASSERT_TRUE(MonitorStarted());
+    Admit(71013);
+    ASSERT_TRUE(WaitUntil([] { return KVThread::GetThreadCount() == 1; }));
+    ops.WaitPolls(3);
+    EXPECT_EQ(1, ops.CountCalls(L"start "));
+    EXPECT_TRUE(events.Events().empty());
+}
+
+TEST_F(KVThreadTest, SessionEventsAreOnlyForTheSessionsUserAndSystem)
+{
+    Admit(71014);
+    ASSERT_TRUE(MonitorStarted());
+    for (const wchar_t* pszName : {L"Global\\KelvaneEventIdle-71014", L"Global\\KelvaneEventCancel-71014"}) {
+        SCOPED_TRACE(pszName);
+        HANDLE h = OpenEventW(READ_CONTROL, FALSE, pszName);
+        ASSERT_NE(nullptr, h);
+        PSECURITY_DESCRIPTOR pSD = nullptr;
+        PACL pDacl = nullptr;
+        ASSERT_EQ(ERROR_SUCCESS, GetSecurityInfo(h, SE_KERNEL_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                                                 &pDacl, nullptr, &pSD));
+        ASSERT_NE(nullptr, pDacl);
+        ASSERT_EQ(2, pDacl->AceCount);
+        std::wstring trustees[2];
+        DWORD masks[2];
+        for (DWORD i = 0; i < 2; i++) {
+            ACCESS_ALLOWED_ACE* pAce = nullptr;
+            ASSERT_TRUE(GetAce(pDacl, i, reinterpret_cast<void**>(&pAce)));
+            ASSERT_EQ(ACCESS_ALLOWED_ACE_TYPE, pAce->Header.AceType);
+            wchar_t* pszSid = nullptr;
+            ASSERT_TRUE(ConvertSidToStringSidW(&pAce->SidStart, &pszSid));
+            trustees[i] = pszSid;
+            masks[i] = pAce->Mask;
+            LocalFree(pszSid);
+        }
+        EXPECT_EQ(ops.sid, trustees[0]);
+        EXPECT_EQ(static_cast<DWORD>(EVENT_MODIFY_STATE), masks[0]);
+        EXPECT_EQ(L"S-1-5-18", trustees[1]) << "SYSTEM, not Local Service";
+        EXPECT_TRUE(masks[1] == GENERIC_ALL || masks[1] == EVENT_ALL_ACCESS) << std::hex << masks[1];
+        LocalFree(pSD);
+        CloseHandle(h);
+    }
+}
+
+TEST_F(KVThreadTest, AnotherUserCannotSetTheSessionsEvents)
+{
+    ops.sid = L"S-1-5-21-1111-2222-3333-1001";
+    Admit(71018);
+    ASSERT_TRUE(MonitorStarted());
+    for (const wchar_t* pszName : {L"Global\\KelvaneEventIdle-71018", L"Global\\KelvaneEventCancel-71018"}) {
+        SetLastError(0);
+        HANDLE h = OpenEventW(EVENT_MODIFY_STATE, FALSE, pszName);
+        EXPECT_EQ(nullptr, h) << "this process is not the session's user";
+        EXPECT_EQ(static_cast<DWORD>(ERROR_ACCESS_DENIED), GetLastError());
+        if (h)
+            CloseHandle(h);
+    }
+}
+
+TEST_F(KVThreadTest, MonitorThatCannotStartIsReportedOnceAndEndsTheThread)
+{
+    ops.nStartFailures = -1;
+    Admit(71015, L"carl");
+    ASSERT_TRUE(Ended());
+    EXPECT_EQ(11, ops.CountCalls(L"start "));
+    EXPECT_EQ(10, ops.CountCalls(L"pause 1000"));
+    std::vector<RecordedEvent> log = events.Events();
+    ASSERT_EQ(1u, log.size());
+    EXPECT_EQ(MSG_MONITOR_START_FAILED, log[0].dwEventId);
+    EXPECT_EQ((std::vector<std::wstring>{L"carl", std::to_wstring(ERROR_PRIVILEGE_NOT_HELD)}), log[0].inserts);
+
+    FakeThreadOps noToken;
+    noToken.bHasToken = 0;
+    KVThread::pOps = &noToken;
+    Admit(71016, L"dora");
+    ASSERT_TRUE(Ended());
+    EXPECT_EQ(0, noToken.CountCalls(L"start ")) << "no events without the user's identity";
+    log = events.Events();
+    ASSERT_EQ(2u, log.size());
+    EXPECT_EQ(MSG_MONITOR_START_FAILED, log[1].dwEventId);
+    EXPECT_EQ((std::vector<std::wstring>{L"dora", std::to_wstring(ERROR_NO_TOKEN)}), log[1].inserts);
+    HANDLE h = OpenEventW(SYNCHRONIZE, FALSE, L"Global\\KelvaneEventIdle-71016");
+    EXPECT_EQ(nullptr, h);
+}
+
+TEST_F(KVThreadTest, FailedLogoffIsReportedWithItsErrorCode)
+{
+    ops.bLogoffWorks = 0;
+    ops.nMessageTimeout = 0;
+    Admit(71017, L"erik");
+    ASSERT_TRUE(MonitorStarted());
+    At(10 * kMin);
+    ASSERT_TRUE(Ended());
+    std::vector<RecordedEvent> log = events.Events();
+    ASSERT_EQ(1u, log.size());
+    EXPECT_EQ(MSG_LOGOFF_FAILED, log[0].dwEventId);
+    EXPECT_EQ((std::vector<std::wstring>{L"erik", L"5"}), log[0].inserts);
+}
+
+}  // namespace

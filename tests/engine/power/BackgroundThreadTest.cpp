@@ -1,0 +1,255 @@
+// The background thread's power countdown driven by a tick seam, with a recording power
+// fake in place of the system's: no test reaches a real power call.
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+#include "engine/service/BackgroundThread.h"
+#include "engine/service/EventLog.h"
+#include "engine/service/KVThread.h"
+#include "engine/service/Monitoring.h"
+#include "engine/service/ServiceHost.h"
+#include "foundation/CritSec.h"
+
+namespace {
+
+const DWORD kMin = 60000;
+volatile LONG dwFakeTick = 0;
+volatile LONG nTickReads = 0;
+
+DWORD FakeTick()
+{
+    InterlockedIncrement(&nTickReads);
+    return static_cast<DWORD>(dwFakeTick);
+}
+
+CritSec recordLock;
+std::vector<std::string> record;  // power calls and events, in order
+
+void Record(const std::string& s)
+{
+    CritSecLock lock(recordLock);
+    record.push_back(s);
+}
+
+std::vector<std::string> Recorded()
+{
+    CritSecLock lock(recordLock);
+    return record;
+}
+
+void RecordEvent(DWORD dwEventId, WORD, WORD nStrings, const wchar_t* const* ppszStrings)
+{
+    char sz[64];
+    snprintf(sz, sizeof(sz), "event %08lX", static_cast<unsigned long>(dwEventId));
+    std::string s = sz;
+    for (WORD i = 0; i < nStrings; i++) {
+        std::wstring w = ppszStrings[i];
+        s += " " + std::string(w.begin(), w.end());
+    }
+    Record(s);
+}
+
+struct FakePower : PowerApi {
+    int bSleepWorks = 1;
+    int bShutdownWorks = 1;
+    int EnableShutdownPrivilege() override { return 1; }
+    void DisableShutdownPrivilege() override {}
+    int Suspend(int bHibernate) override
+    {
+        Record(bHibernate ? "hibernate" : "sleep");
+        if (!bSleepWorks)
+            SetLastError(ERROR_NOT_SUPPORTED);
+        return bSleepWorks;
+    }
+    int InitiateShutdown() override
+    {
+        Record("shutdown");
+        if (!bShutdownWorks)
+            SetLastError(ERROR_ACCESS_DENIED);
+        return bShutdownWorks;
+    }
+    int AbortShutdown() override
+    {
+        Record("abort");
+        return 1;
+    }
+};
+
+bool WaitUntil(bool (*pred)(), DWORD dwMs = 10000)
+{
+    const DWORD dwStart = GetTickCount();
+    while (!pred()) {
+        if (GetTickCount() - dwStart > dwMs)
+            return false;
+        Sleep(5);
+    }
+    return true;
+}
+
+class BackgroundThreadTest : public ::testing::Test {
+protected:
+    FakePower power;
+    PowerApi* pSavedPower = nullptr;
+
+    void SetUp() override
+    {
+        pSavedPower = KVThreadBkg::pPower;
+        KVThreadBkg::pPower = &power;
+        KVThreadBkg::pfnGetTickCount = FakeTick;
+        KVThreadBkg::dwPollMs = 5;
+        dwFakeTick = 0;
+        {
+            CritSecLock lock(recordLock);
+            record.clear();
+        }
+        EventLog::SetSink(RecordEvent);
+        SetShutdown(1, 10, MyOpts::ActionSleep);
+        SetMonitoringQuit(0);
+        ASSERT_TRUE(StartBackgroundThread());
+    }
+    void TearDown() override
+    {
+        SetMonitoringQuit(1);
+        EXPECT_TRUE(WaitUntil([] { return !IsBackgroundThreadAlive(); }));
+        SetMonitoringQuit(0);
+        EventLog::SetSink(nullptr);
+        KVThreadBkg::pPower = pSavedPower;
+    }
+    static void SetShutdown(int bShutdown, int nMinutes, int nAction)
+    {
+        MyOpts opts;
+        opts.Reset();
+        opts.bShutdown = bShutdown;
+        opts.nShutdownTimeout = nMinutes;
+        opts.nShutdownAction = nAction;
+        ASSERT_TRUE(serviceOpts.Set(opts));
+    }
+    // Moves the fake clock and lets the thread look at it a few times.
+    void At(DWORD dwTick)
+    {
+        InterlockedExchange(&dwFakeTick, static_cast<LONG>(dwTick));
+        const LONG nTarget = nTickReads + 3;
+        const DWORD dwStart = GetTickCount();
+        while (nTickReads < nTarget && GetTickCount() - dwStart < 5000)
+            Sleep(2);
+    }
+};
+
+using Log = std::vector<std::string>;
+
+TEST_F(BackgroundThreadTest, NobodyLoggedOnSleepsAfterTheTimeoutAndAgainAfterResuming)
+{
+    BeginDelayedShutdown();  // service start with no active session
+    At(10 * kMin - 1);
+    EXPECT_TRUE(Recorded().empty());
+    At(10 * kMin);
+    EXPECT_EQ((Log{"sleep", "event 60000014"}), Recorded());
+    At(20 * kMin - 1);
+    EXPECT_EQ(2u, Recorded().size());
+    At(20 * kMin + 5);
+    EXPECT_EQ((Log{"sleep", "event 60000014", "sleep", "event 60000014"}), Recorded());
+}
+
+TEST_F(BackgroundThreadTest, LogonCancelsTheCountdownAndTheLastLogoffStartsItAgain)
+{
+    BeginDelayedShutdown();
+    At(5 * kMin);
+    CancelDelayedShutdown();  // a logon
+    At(30 * kMin);
+    EXPECT_TRUE(Recorded().empty()) << "no action and nothing aborted: the service started no shutdown";
+
+    BeginDelayedShutdown();  // the last log-off, at 30 min
+    At(40 * kMin - 1);
+    EXPECT_TRUE(Recorded().empty());
+    At(40 * kMin);
+    EXPECT_EQ((Log{"sleep", "event 60000014"}), Recorded());
+}
+
+TEST_F(BackgroundThreadTest, FailedSuspendFallsBackToShutdownAndALogonAbortsIt)
+{
+    power.bSleepWorks = 0;
+    BeginDelayedShutdown();
+    At(10 * kMin);
+    EXPECT_EQ((Log{"sleep", "hibernate", "shutdown", "event E0000015 50", "event 60000012"}), Recorded());
+    CancelDelayedShutdown();
+    EXPECT_EQ("abort", Recorded().back()) << "the shutdown this service started";
+    CancelDelayedShutdown();
+    EXPECT_EQ(6u, Recorded().size()) << "aborted once";
+}
+
+TEST_F(BackgroundThreadTest, FailedShutdownIsReportedAndNotRetried)
+{
+    SetShutdown(1, 1, MyOpts::ActionShutdown);
+    power.bShutdownWorks = 0;
+    BeginDelayedShutdown();
+    At(kMin);
+    At(10 * kMin);
+    EXPECT_EQ((Log{"shutdown", "event E0000013 5"}), Recorded());
+    CancelDelayedShutdown();
+    EXPECT_EQ(2u, Recorded().size()) << "nothing of ours to abort";
+}
+
+TEST_F(BackgroundThreadTest, SwitchedOffSettingsMeanNoCountdownOrNoAction)
+{
+    SetShutdown(0, 10, MyOpts::ActionSleep);
+    BeginDelayedShutdown();
+    At(60 * kMin);
+    EXPECT_TRUE(Recorded().empty());
+
+    SetShutdown(1, 10, MyOpts::ActionSleep);
+    BeginDelayedShutdown();
+    SetShutdown(0, 10, MyOpts::ActionSleep);  // switched off during the countdown
+    At(80 * kMin);
+    EXPECT_TRUE(Recorded().empty());
+}
+
+TEST_F(BackgroundThreadTest, CountdownAcrossTheTickWrap)
+{
+    InterlockedExchange(&dwFakeTick, static_cast<LONG>(0xFFFFFFFFu - 2 * kMin));
+    BeginDelayedShutdown();
+    At(0xFFFFFFFFu);
+    At(5 * kMin);
+    EXPECT_TRUE(Recorded().empty());
+    At(8 * kMin);
+    EXPECT_EQ((Log{"sleep", "event 60000014"}), Recorded());
+}
+
+volatile LONG bStopHammer = 0;
+
+// What the control threads do, as fast as it goes.
+DWORD WINAPI HammerControlCalls(void*)
+{
+    while (!bStopHammer) {
+        BeginDelayedShutdown();
+        RequestDelayedRescan(60000);
+        CancelDelayedShutdown();
+        IsBackgroundThreadAlive();
+    }
+    return 0;
+}
+
+TEST(BackgroundThreadLifetime, ControlCallsRaceTheThreadsEndWithoutTouchingAFreedObject)
+{
+    FakePower power;
+    PowerApi* pSaved = KVThreadBkg::pPower;
+    KVThreadBkg::pPower = &power;
+    KVThreadBkg::dwPollMs = 1;
+    bStopHammer = 0;
+    HANDLE hHammer = CreateThread(nullptr, 0, HammerControlCalls, nullptr, 0, nullptr);
+    ASSERT_NE(nullptr, hHammer);
+    for (int i = 0; i < 20; i++) {
+        SetMonitoringQuit(0);
+        ASSERT_TRUE(StartBackgroundThread());
+        Sleep(2);
+        SetMonitoringQuit(1);
+        ASSERT_TRUE(WaitUntil([] { return !IsBackgroundThreadAlive(); }));
+    }
+    bStopHammer = 1;
+    WaitForSingleObject(hHammer, INFINITE);
+    CloseHandle(hHammer);
+    SetMonitoringQuit(0);
+    KVThreadBkg::pPower = pSaved;
+    EXPECT_FALSE(IsBackgroundThreadAlive());
+}
+
+}  // namespace
