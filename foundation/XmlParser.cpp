@@ -1,0 +1,300 @@
+// The XML parser: wide text into an XmlTree, with line-numbered errors.
+#include "foundation/XmlTree.h"
+#include "foundation/XmlEntities.h"
+#include "foundation/XmlTreeRes.h"
+#include "toolkit/Msg.h"
+#include "toolkit/StringId.h"
+#include <new>
+#include <wchar.h>
+
+namespace {
+
+bool IsNameStart(wchar_t c)
+{
+    return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z') || c == L'_';
+}
+
+bool IsNameChar(wchar_t c)
+{
+    return IsNameStart(c) || (c >= L'0' && c <= L'9') || c == L'-' || c == L'.';
+}
+
+bool IsWhite(wchar_t c)
+{
+    return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n';
+}
+
+// White space inside one line of the prolog.
+bool IsLineWhite(wchar_t c)
+{
+    return c == L' ' || c == L'\t' || c == L'\r';
+}
+
+class Parser {
+public:
+    const wchar_t* p;
+
+    explicit Parser(const wchar_t* pszText) : p(pszText) {}
+
+    [[noreturn]] void Fail(int nStringId) { throw XmlTree::ParseException{nStringId}; }
+
+    void Step()
+    {
+        if (*p == L'\n')
+            ++XmlTree::nParseLineNo;
+        ++p;
+    }
+
+    void SkipWhiteSpace()
+    {
+        for (;;) {
+            if (IsWhite(*p)) {
+                Step();
+            } else if (p[0] == L'<' && p[1] == L'!' && p[2] == L'-' && p[3] == L'-') {
+                const wchar_t* pEnd = wcsstr(p + 4, L"-->");
+                if (!pEnd)
+                    Fail(IDS_XML_UNCLOSED_COMMENT);
+                while (p < pEnd + 3)
+                    Step();
+            } else {
+                return;
+            }
+        }
+    }
+
+    // Skips the lines before the first element's line; returns the end of the prolog text.
+    const wchar_t* SkipProlog()
+    {
+        const wchar_t* pPrologEnd = p;
+        while (*p) {
+            const wchar_t* q = p;
+            while (IsLineWhite(*q))
+                ++q;
+            if (*q == L'<') {
+                ++q;
+                while (IsLineWhite(*q))
+                    ++q;
+                if (IsNameStart(*q))
+                    break;
+            }
+            const wchar_t* pLine = p;
+            while (*p && *p != L'\n')
+                ++p;
+            pPrologEnd = p;
+            if (*p == L'\n' && pPrologEnd > pLine && pPrologEnd[-1] == L'\r')
+                --pPrologEnd;
+            if (*p)
+                Step();
+        }
+        return pPrologEnd;
+    }
+
+    std::wstring ReadName()
+    {
+        const wchar_t* pStart = p;
+        while (IsNameChar(*p))
+            ++p;
+        return std::wstring(pStart, p);
+    }
+
+    // A start tag's "<" and name; false (position before the "<" or whatever came) when none.
+    bool ParseElementName(std::wstring& strName)
+    {
+        SkipWhiteSpace();
+        if (*p != L'<')
+            return false;
+        const wchar_t* pLt = p;
+        unsigned int nLine = XmlTree::nParseLineNo;
+        Step();
+        while (IsWhite(*p))
+            Step();
+        if (!IsNameStart(*p)) {
+            p = pLt;
+            XmlTree::nParseLineNo = nLine;
+            return false;
+        }
+        strName = ReadName();
+        return true;
+    }
+
+    void ParseAttribs(XmlTreeItem* pItem)
+    {
+        for (;;) {
+            SkipWhiteSpace();
+            if (!IsNameStart(*p))
+                return;
+            std::wstring strName = ReadName();
+            SkipWhiteSpace();
+            if (*p != L'=')
+                Fail(IDS_XML_MISSING_EQUALS);
+            Step();
+            SkipWhiteSpace();
+            wchar_t cQuote = *p;
+            if (cQuote != L'"' && cQuote != L'\'')
+                Fail(IDS_XML_UNQUOTED_VALUE);
+            const wchar_t* pQuote = p;
+            unsigned int nLine = XmlTree::nParseLineNo;
+            Step();
+            const wchar_t* pStart = p;
+            while (*p && *p != cQuote)
+                Step();
+            if (!*p) {
+                p = pQuote;
+                XmlTree::nParseLineNo = nLine;
+                Fail(IDS_XML_MISSING_QUOTE);
+            }
+            std::wstring strValue = DecodeXmlEntities(pStart, p);
+            Step();
+            pItem->AddAttrib(strName.c_str(), strValue.c_str());
+        }
+    }
+
+    // True when the start tag closed with ">", false for "/>".
+    bool ParseEndOfElement()
+    {
+        SkipWhiteSpace();
+        if (*p == L'/') {
+            Step();
+            SkipWhiteSpace();
+            if (*p != L'>')
+                Fail(IDS_XML_UNEXPECTED);
+            Step();
+            return false;
+        }
+        if (*p != L'>')
+            Fail(IDS_XML_UNEXPECTED);
+        Step();
+        return true;
+    }
+
+    // After the start tag: true when the content is text rather than child elements.
+    bool ContentIsText()
+    {
+        SkipWhiteSpace();
+        if (*p != L'<')
+            return true;
+        const wchar_t* q = p + 1;
+        while (IsWhite(*q))
+            ++q;
+        return *q == L'/';
+    }
+
+    void ParseBody(XmlTreeItem* pItem)
+    {
+        SkipWhiteSpace();
+        const wchar_t* pStart = p;
+        while (*p && *p != L'<')
+            Step();
+        if (!*p)
+            Fail(IDS_XML_MISSING_CLOSING_TAG);
+        if (p > pStart)
+            pItem->SetBody(DecodeXmlEntities(pStart, p).c_str());
+    }
+
+    void ParseSkipEndElement(const std::wstring& strName)
+    {
+        SkipWhiteSpace();
+        if (*p != L'<')
+            Fail(IDS_XML_UNEXPECTED);
+        Step();
+        SkipWhiteSpace();
+        if (*p != L'/')
+            Fail(IDS_XML_UNEXPECTED);
+        Step();
+        SkipWhiteSpace();
+        const wchar_t* pName = p;
+        if (ReadName() != strName) {
+            p = pName;
+            Fail(IDS_XML_UNEXPECTED);
+        }
+        SkipWhiteSpace();
+        if (*p != L'>')
+            Fail(IDS_XML_UNEXPECTED);
+        Step();
+    }
+
+    // One level; pstrEnclosing names the closing tag expected after it (null at the top).
+    void Parse(XmlTree& tree, const std::wstring* pstrEnclosing, int nDepth)
+    {
+        std::wstring strName;
+        while (ParseElementName(strName)) {
+            XmlTreeItem* pItem = tree.AddItem(strName.c_str(), nullptr);
+            ParseAttribs(pItem);
+            if (!ParseEndOfElement())
+                continue;
+            if (ContentIsText()) {
+                ParseBody(pItem);
+                ParseSkipEndElement(strName);
+            } else {
+                if (nDepth >= XmlTree::nMaxParseDepth)
+                    Fail(IDS_XML_TOO_DEEP);
+                XmlTree* pSub = tree.AddSubTree(pItem);
+                Parse(*pSub, &strName, nDepth + 1);
+            }
+        }
+        if (pstrEnclosing)
+            ParseSkipEndElement(*pstrEnclosing);
+    }
+};
+
+} // namespace
+
+int XmlTree::Get(HWND hOwner, const wchar_t*& pszText)
+{
+    nParseLineNo = 1;
+    if (!pszText) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    Parser parser(pszText);
+    int nError = 0;
+    try {
+        if (*parser.p == 0xFEFF)
+            ++parser.p;
+        SetProlog(nullptr);
+        const wchar_t* pStart = parser.p;
+        const wchar_t* pPrologEnd = parser.SkipProlog();
+        if (pPrologEnd > pStart)
+            SetProlog(std::wstring(pStart, pPrologEnd).c_str());
+        if (!*parser.p) {
+            pszText = parser.p;
+            if (!bQuiet)
+                MsgFmt(hOwner, MB_ICONHAND, StringIdArg(-IDS_XML_NO_DATA));
+            SetLastError(ERROR_INVALID_DATA);
+            return 0;
+        }
+        parser.Parse(*this, nullptr, 0);
+        parser.SkipWhiteSpace();
+        if (*parser.p)
+            parser.Fail(IDS_XML_SYNTAX_ERROR);
+    } catch (const ParseException& e) {
+        nError = e.nStringId;
+    } catch (const std::bad_alloc&) {
+        pszText = parser.p;
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return 0;
+    }
+    pszText = parser.p;
+    if (nError) {
+        ShowParseError(hOwner, nError, parser.p);
+        SetLastError(ERROR_INVALID_DATA);
+        return 0;
+    }
+    return 1;
+}
+
+void XmlTree::ShowParseError(HWND hOwner, int nStringId, const wchar_t* pszAt) const
+{
+    if (bQuiet)
+        return;
+    wchar_t szError[256];
+    LoadStringById(-nStringId, szError, 256);
+    wchar_t szAt[21];
+    int n = 0;
+    while (n < 20 && pszAt && pszAt[n]) {
+        szAt[n] = pszAt[n];
+        ++n;
+    }
+    szAt[n] = 0;
+    MsgFmt(hOwner, MB_ICONHAND, StringIdArg(-IDS_XML_PARSE_ERROR), static_cast<int>(nParseLineNo), szError, szAt);
+}

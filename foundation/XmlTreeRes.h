@@ -1,0 +1,13 @@
+// String ids of the XML parser's messages (engine string table, engine/res/xml.rc).
+#pragma once
+
+#define IDS_XML_PARSE_ERROR 21901
+#define IDS_XML_UNCLOSED_COMMENT 21902
+#define IDS_XML_SYNTAX_ERROR 21903
+#define IDS_XML_UNEXPECTED 21904
+#define IDS_XML_MISSING_EQUALS 21906
+#define IDS_XML_UNQUOTED_VALUE 21907
+#define IDS_XML_MISSING_QUOTE 21908
+#define IDS_XML_MISSING_CLOSING_TAG 21909
+#define IDS_XML_NO_DATA 21910
+#define IDS_XML_TOO_DEEP 21911

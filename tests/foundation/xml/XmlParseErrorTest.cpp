@@ -1,0 +1,85 @@
+// XmlTree parse errors: the message names the line, the error and where it was noticed;
+// with the quiet flag nothing is shown.
+#include "foundation/XmlTree.h"
+#include "tests/foundation/xml/MsgBoxWatcher.h"
+#include <gtest/gtest.h>
+#include <string>
+
+namespace {
+
+struct ErrorCase {
+    const wchar_t* pszDoc;
+    unsigned int nLine;
+    const wchar_t* pszError;
+    int nAt;  // offset in the document where the error is noticed
+};
+
+std::wstring Excerpt(const wchar_t* pszDoc, int nAt)
+{
+    return std::wstring(pszDoc + nAt).substr(0, 20);
+}
+
+const wchar_t kDeep[] = L"<a><a><a><a><a><a><a><a><a><a/></a></a></a></a></a></a></a></a></a>";
+
+const ErrorCase kCases[] = {
+    {L"<a>\r\n<!-- never closed\r\n</a>", 2, L"Unclosed comment", 5},
+    {L"<a/>\r\ntrailing", 2, L"Syntax error", 6},
+    {L"<KEY Name='x'>\r\n\t<DATA/>\r\n</key>", 3, L"Unexpected", 28},
+    {L"<a>text <!-- c --> more</a>", 1, L"Unexpected", 19},
+    {L"<a", 1, L"Unexpected", 2},
+    {L"<a b/>", 1, L"Missing '='", 4},
+    {L"<a b=c/>", 1, L"Unquoted attribute value", 5},
+    {L"<a\r\n b='open/>\r\n", 2, L"Missing closing quote", 7},
+    {L"<a>\r\ntext\r\n", 3, L"Missing closing tag", 11},
+    {kDeep, 1, L"Elements nested too deeply", 27},
+};
+
+TEST(XmlParseError, MessageNamesLineErrorAndPlace)
+{
+    MsgBoxWatcher watcher;
+    for (const ErrorCase& c : kCases) {
+        SCOPED_TRACE(testing::Message() << "case of line " << c.nLine << " at " << c.nAt);
+        XmlTree tree;
+        const wchar_t* p = c.pszDoc;
+        EXPECT_EQ(0, tree.Get(nullptr, p));
+        EXPECT_EQ(static_cast<DWORD>(ERROR_INVALID_DATA), GetLastError());
+        EXPECT_EQ(c.pszDoc + c.nAt, p);
+        std::vector<std::wstring> boxes = watcher.Take();
+        ASSERT_EQ(1u, boxes.size());
+        std::wstring expected = L"Error parsing XML document in line " + std::to_wstring(c.nLine) + L":\n\n" +
+                                c.pszError + L": " + Excerpt(c.pszDoc, c.nAt);
+        EXPECT_EQ(expected, boxes[0]);
+    }
+}
+
+TEST(XmlParseError, NoElementsGivesItsOwnMessage)
+{
+    MsgBoxWatcher watcher;
+    for (const wchar_t* pszDoc : {L"", L"<?xml version=\"1.0\"?><root/>", L"<?xml version=\"1.0\"?>\r\n\r\n  \r\n"}) {
+        XmlTree tree;
+        const wchar_t* p = pszDoc;
+        EXPECT_EQ(0, tree.Get(nullptr, p));
+        std::vector<std::wstring> boxes = watcher.Take();
+        ASSERT_EQ(1u, boxes.size());
+        EXPECT_EQ(L"No XML data found.", boxes[0]);
+    }
+}
+
+TEST(XmlParseError, QuietShowsNothing)
+{
+    MsgBoxWatcher watcher;
+    for (const ErrorCase& c : kCases) {
+        XmlTree tree;
+        tree.bQuiet = 1;
+        const wchar_t* p = c.pszDoc;
+        EXPECT_EQ(0, tree.Get(nullptr, p));
+        EXPECT_EQ(c.nLine, XmlTree::nParseLineNo);
+    }
+    XmlTree empty;
+    empty.bQuiet = 1;
+    const wchar_t* p = L"";
+    EXPECT_EQ(0, empty.Get(nullptr, p));
+    EXPECT_TRUE(watcher.Take().empty());
+}
+
+} // namespace
