@@ -52,6 +52,13 @@ bool ReadWholeFile(const wchar_t* pszPath, std::vector<unsigned char>& bytes)
 // On failure the temporary file is removed and pszPath is untouched.
 bool WriteFileReplacing(const wchar_t* pszPath, const void* pData, DWORD cbData)
 {
+    // Replacing would succeed on some systems where writing would not: a read-only file
+    // stays, and so does a folder of that name.
+    DWORD dwAttr = GetFileAttributesW(pszPath);
+    if (dwAttr != INVALID_FILE_ATTRIBUTES && (dwAttr & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return false;
+    }
     std::wstring strPath(pszPath);
     size_t nSep = strPath.find_last_of(L"\\/:");
     std::wstring strFolder = nSep == std::wstring::npos ? std::wstring() : strPath.substr(0, nSep + 1);

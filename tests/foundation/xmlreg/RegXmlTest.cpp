@@ -1,0 +1,322 @@
+// Registry subtrees as documents: exact export text, what an import writes, encodings,
+// hostile names, and a failed export that must keep the previous file.
+#include "foundation/RegXmlTree.h"
+#include "tests/foundation/xml/MsgBoxWatcher.h"
+#include "tests/foundation/xmlreg/RegXmlFixture.h"
+#include <gtest/gtest.h>
+#include <string>
+
+namespace {
+
+const wchar_t kProlog[] = L"<?xml version=\"1.0\"?>\r\n";
+
+std::wstring FileText(const std::wstring& path)
+{
+    std::vector<unsigned char> bytes = ReadBytes(path);
+    EXPECT_GE(bytes.size(), 2u);
+    if (bytes.size() < 2)
+        return std::wstring();
+    EXPECT_EQ(0xFF, bytes[0]);
+    EXPECT_EQ(0xFE, bytes[1]);
+    EXPECT_EQ(0u, bytes.size() % 2);
+    std::wstring text;
+    for (size_t i = 2; i + 1 < bytes.size(); i += 2)
+        text += static_cast<wchar_t>(bytes[i] | (bytes[i + 1] << 8));
+    return text;
+}
+
+void SetValue(HKEY hKey, const wchar_t* pszName, DWORD dwType, const void* pData, DWORD cb)
+{
+    ASSERT_EQ(ERROR_SUCCESS, RegSetValueExW(hKey, pszName, 0, dwType, static_cast<const BYTE*>(pData), cb));
+}
+
+void SetText(HKEY hKey, const wchar_t* pszName, const std::wstring& text, DWORD dwType = REG_SZ)
+{
+    SetValue(hKey, pszName, dwType, text.c_str(), static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
+}
+
+void SetDword(HKEY hKey, const wchar_t* pszName, DWORD dw)
+{
+    SetValue(hKey, pszName, REG_DWORD, &dw, sizeof(dw));
+}
+
+TEST(RegXmlExport, EmptyKeyIsPrologAndDefaultValue)
+{
+    ScratchKey key(L"xmlreg-empty");
+    ScratchFolder folder(L"kv-xmlreg-empty");
+    std::wstring path = folder.File(L"empty.cfg");
+    ASSERT_EQ(1, ExportRegKey(nullptr, key.hKey, path.c_str(), 1));
+    std::vector<unsigned char> expected = Utf16LE(std::wstring(kProlog) + L"<DATA Name=\"\"/>\r\n");
+    EXPECT_EQ(expected, ReadBytes(path));
+    EXPECT_EQ(0, ExportRegKey(nullptr, nullptr, path.c_str(), 1));
+}
+
+// Names are created in alphabetical order, so that the registry's enumeration order is
+// the same on every implementation.
+TEST(RegXmlExport, EveryValueKind)
+{
+    ScratchKey key(L"xmlreg-kinds");
+    HKEY hA = RegKey::OpenKey(key.hKey, L"A", 1);
+    HKEY hB = RegKey::OpenKey(hA, L"B", 1);
+    SetDword(hB, L"v", 7);
+    RegCloseKey(hB);
+    RegCloseKey(hA);
+    RegCloseKey(RegKey::OpenKey(key.hKey, L"Z", 1));
+
+    SetText(key.hKey, nullptr, L"root");
+    const BYTE bin[] = {0x00, 0xAB, 0x10};
+    SetValue(key.hKey, L"Bin", REG_BINARY, bin, sizeof(bin));
+    SetText(key.hKey, L"Esc", L"<&\"'>");
+    SetText(key.hKey, L"Exp", L"%PATH%", REG_EXPAND_SZ);
+    const wchar_t multi[] = L"a\0bc\0";
+    SetValue(key.hKey, L"Multi", REG_MULTI_SZ, multi, sizeof(multi));
+    SetValue(key.hKey, L"None", REG_NONE, nullptr, 0);
+    SetDword(key.hKey, L"Num", 4294967295u);
+    const unsigned long long q = 5;
+    SetValue(key.hKey, L"Q", REG_QWORD, &q, sizeof(q));
+    SetText(key.hKey, L"Text511", std::wstring(511, L'x'));
+    SetText(key.hKey, L"Text512", std::wstring(512, L'y'));
+    const wchar_t two[] = L"Z";
+    SetValue(key.hKey, L"Unterminated", REG_SZ, two, 2);
+
+    ScratchFolder folder(L"kv-xmlreg-kinds");
+    std::wstring path = folder.File(L"kinds.cfg");
+    ASSERT_EQ(1, ExportRegKey(nullptr, key.hKey, path.c_str(), 1));
+    std::wstring expected = std::wstring(kProlog) +
+                            L"<KEY Name=\"A\">\r\n"
+                            L"\t<KEY Name=\"B\">\r\n"
+                            L"\t\t<DATA Name=\"\"/>\r\n"
+                            L"\t\t<DATA Name=\"v\" Type=\"REG_DWORD\" Value=\"7\"/>\r\n"
+                            L"\t</KEY>\r\n"
+                            L"\t<DATA Name=\"\"/>\r\n"
+                            L"</KEY>\r\n"
+                            L"<KEY Name=\"Z\">\r\n"
+                            L"\t<DATA Name=\"\"/>\r\n"
+                            L"</KEY>\r\n"
+                            L"<DATA Name=\"\" Type=\"REG_SZ\" Value=\"root\"/>\r\n"
+                            L"<DATA Name=\"Bin\" Type=\"REG_BINARY\" Value=\"00AB10\"/>\r\n"
+                            L"<DATA Name=\"Esc\" Type=\"REG_SZ\" Value=\"&lt;&amp;&quot;&apos;&gt;\"/>\r\n"
+                            L"<DATA Name=\"Exp\" Type=\"REG_DWORD\" Value=\"0\"/>\r\n"
+                            L"<DATA Name=\"Multi\" Type=\"REG_DWORD\" Value=\"0\"/>\r\n"
+                            L"<DATA Name=\"None\"/>\r\n"
+                            L"<DATA Name=\"Num\" Type=\"REG_DWORD\" Value=\"4294967295\"/>\r\n"
+                            L"<DATA Name=\"Q\" Type=\"REG_DWORD\" Value=\"0\"/>\r\n"
+                            L"<DATA Name=\"Text511\" Type=\"REG_SZ\" Value=\"" + std::wstring(511, L'x') + L"\"/>\r\n"
+                            L"<DATA Name=\"Text512\" Type=\"REG_SZ\" Value=\"\"/>\r\n"
+                            L"<DATA Name=\"Unterminated\" Type=\"REG_SZ\" Value=\"Z\"/>\r\n";
+    EXPECT_EQ(expected, FileText(path));
+
+    // The document imports into another key as the same content.
+    ScratchKey copy(L"xmlreg-kinds-copy");
+    ASSERT_EQ(1, ImportRegKey(nullptr, copy.hKey, path.c_str(), 1));
+    std::wstring path2 = folder.File(L"again.cfg");
+    ASSERT_EQ(1, ExportRegKey(nullptr, copy.hKey, path2.c_str(), 1));
+    // Only the values exported in empty or zero form differ; the default value of each
+    // subkey becomes a REG_DWORD 0.
+    std::wstring again = FileText(path2);
+    EXPECT_NE(std::wstring::npos, again.find(L"<DATA Name=\"Text511\" Type=\"REG_SZ\" Value=\"" + std::wstring(511, L'x')));
+    EXPECT_NE(std::wstring::npos, again.find(L"<DATA Name=\"Bin\" Type=\"REG_BINARY\" Value=\"00AB10\"/>"));
+    EXPECT_NE(std::wstring::npos, again.find(L"\t\t<DATA Name=\"\" Type=\"REG_DWORD\" Value=\"0\"/>\r\n"));
+    EXPECT_NE(std::wstring::npos, again.find(L"<DATA Name=\"None\" Type=\"REG_DWORD\" Value=\"0\"/>"));
+}
+
+struct ImportCase {
+    const char* pszWhat;
+    std::wstring doc;     // after the prolog line
+    int nResult;
+    std::wstring dump;    // the key afterwards (DumpKey)
+};
+
+const std::wstring kOld = L":Old=DWORD:1\n";
+
+std::wstring Name(size_t n)
+{
+    return std::wstring(n, L'n');
+}
+
+TEST(RegXmlImport, WhatAnImportWrites)
+{
+    const ImportCase cases[] = {
+        {"no type is a number", L"<DATA Name=\"n\"/>", 1, L":n=DWORD:0\n"},
+        {"type names are exact", L"<DATA Name=\"n\" Type=\"reg_sz\" Value=\"12\"/>", 1, L":n=DWORD:12\n"},
+        {"attribute names are not", L"<DATA NAME=\"n\" type=\"REG_SZ\" vALUE=\"x\"/>", 1, L":n=SZ:x\n"},
+        {"any element is a value", L"<Other Name=\"n\" Type=\"REG_SZ\" Value=\"x\"/>", 1, L":n=SZ:x\n"},
+        {"default value", L"<DATA Name=\"\" Type=\"REG_SZ\" Value=\"d\"/><DATA Type=\"REG_DWORD\" Value=\"3\"/>", 1,
+         L":=DWORD:3\n"},
+        {"hex digits", L"<DATA Name=\"a\" Type=\"REG_BINARY\" Value=\"0a1\"/><DATA Name=\"b\" Type=\"REG_BINARY\" Value=\"zZ0F\"/>",
+         1, L":a=T3:0A\n:b=T3:000F\n"},
+        {"numbers", L"<DATA Name=\"a\" Value=\"4294967295\"/><DATA Name=\"b\" Value=\"  +42x\"/>"
+                    L"<DATA Name=\"c\" Value=\"0000000000000000042\"/><DATA Name=\"d\" Value=\"00000000000000000042\"/>"
+                    L"<DATA Name=\"e\" Type=\"INT64\" Value=\"0102\"/>",
+         1, L":a=DWORD:4294967295\n:b=DWORD:42\n:c=DWORD:42\n:d=DWORD:0\n:e=DWORD:0\n"},
+        {"texts up to 511", L"<DATA Name=\"a\" Type=\"REG_SZ\" Value=\"" + std::wstring(511, L'x') +
+                                L"\"/><DATA Name=\"b\" Type=\"REG_SZ\" Value=\"" + std::wstring(512, L'y') + L"\"/>",
+         1, L":a=SZ:" + std::wstring(511, L'x') + L"\n:b=SZ:\n"},
+        {"nested keys", L"<KEY Name=\"S\"><KEY Name=\"T\"><DATA Name=\"v\" Value=\"3\"/></KEY></KEY>", 1,
+         L"S\\\nS\\T:v=DWORD:3\nS\\T\\\n"},
+        {"names of 255", L"<KEY Name=\"" + Name(255) + L"\"/><DATA Name=\"" + Name(255) + L"\" Value=\"1\"/>", 1,
+         L":" + Name(255) + L"=DWORD:1\n" + Name(255) + L"\\\n"},
+        {"empty key name fails after what came before", L"<DATA Name=\"a\" Value=\"1\"/><KEY Name=\"\"/><DATA Name=\"b\"/>",
+         0, L":a=DWORD:1\n"},
+        {"key name with a backslash", L"<DATA Name=\"a\"/><KEY Name=\"x\\y\"/>", 0, kOld},
+        {"nested key name with a backslash", L"<KEY Name=\"x\"><KEY Name=\"..\\..\\y\"/></KEY>", 0, kOld},
+        {"value name with a backslash", L"<DATA Name=\"a\\b\"/>", 0, kOld},
+        {"key name of 256", L"<KEY Name=\"" + Name(256) + L"\"/>", 0, kOld},
+        {"value name of 256", L"<DATA Name=\"" + Name(256) + L"\"/>", 0, kOld},
+        {"malformed", L"<DATA Name=\"a\"/><DATA Name=\"b\"", 0, kOld},
+        {"too deep", L"<KEY Name=\"a\"><KEY Name=\"a\"><KEY Name=\"a\"><KEY Name=\"a\"><KEY Name=\"a\"><KEY Name=\"a\">"
+                     L"<KEY Name=\"a\"><KEY Name=\"a\"><KEY Name=\"a\"><DATA/></KEY></KEY></KEY></KEY></KEY></KEY></KEY></KEY></KEY>",
+         0, kOld},
+    };
+    ScratchFolder folder(L"kv-xmlreg-import");
+    std::wstring path = folder.File(L"in.cfg");
+    for (const ImportCase& c : cases) {
+        SCOPED_TRACE(c.pszWhat);
+        ScratchKey key(L"xmlreg-import");
+        SetDword(key.hKey, L"Old", 1);
+        ASSERT_TRUE(WriteBytes(path, Utf16LE(kProlog + c.doc)));
+        EXPECT_EQ(c.nResult, ImportRegKey(nullptr, key.hKey, path.c_str(), 1));
+        EXPECT_EQ(c.dump, DumpKey(key.hKey));
+    }
+}
+
+TEST(RegXmlImport, EncodingsReadAlike)
+{
+    const std::wstring doc = std::wstring(kProlog) +
+                             L"<DATA Name=\"Text\" Type=\"REG_SZ\" Value=\"Gr\x00FC\x00DF" L"e &amp; caf\x00E9\"/>\r\n"
+                             L"<DATA Name=\"Tab\" Type=\"REG_SZ\" Value=\"a\tb\"/>\r\n";
+    const std::wstring dump = L":Tab=SZ:a\tb\n:Text=SZ:Gr\x00FC\x00DF" L"e & caf\x00E9\n";
+    struct EncodingCase {
+        const char* pszWhat;
+        std::vector<unsigned char> bytes;
+        int nResult;
+    };
+    std::vector<unsigned char> odd = Utf16LE(doc);
+    odd.push_back('x');
+    const EncodingCase cases[] = {
+        {"UTF-16LE", Utf16LE(doc), 1},
+        {"UTF-16BE", Utf16BE(doc), 1},
+        {"UTF-8", InCodePage(doc, CP_UTF8), 1},
+        {"ANSI", InCodePage(doc, CP_ACP), 1},
+        {"UTF-16LE with an odd byte", odd, 1},
+        {"UTF-16LE without its mark", Utf16LE(doc, false), 0},
+        {"byte-order mark alone", {0xFF, 0xFE}, 0},
+        {"empty", {}, 0},
+    };
+    ScratchFolder folder(L"kv-xmlreg-enc");
+    std::wstring path = folder.File(L"in.cfg");
+    for (const EncodingCase& c : cases) {
+        SCOPED_TRACE(c.pszWhat);
+        ScratchKey key(L"xmlreg-enc");
+        SetDword(key.hKey, L"Old", 1);
+        ASSERT_TRUE(WriteBytes(path, c.bytes));
+        EXPECT_EQ(c.nResult, ImportRegKey(nullptr, key.hKey, path.c_str(), 1));
+        EXPECT_EQ(c.nResult ? dump : kOld, DumpKey(key.hKey));
+    }
+
+    ScratchKey key(L"xmlreg-enc");
+    EXPECT_EQ(0, ImportRegKey(nullptr, key.hKey, folder.File(L"missing.cfg").c_str(), 1));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_FILE_NOT_FOUND), GetLastError());
+}
+
+TEST(RegXmlImport, ControlCharactersOf8BitText)
+{
+    const char raw[] = "<?xml version=\"1.0\"?>\r\n<DATA Name=\"t\" Type=\"REG_SZ\" Value=\"a\x01" "b\x1A" "c\x0C" "d\x00" "e\x7F\"/>";
+    std::vector<unsigned char> bytes(raw, raw + sizeof(raw) - 1);
+    ScratchFolder folder(L"kv-xmlreg-ctl");
+    std::wstring path = folder.File(L"in.cfg");
+    ASSERT_TRUE(WriteBytes(path, bytes));
+    ScratchKey key(L"xmlreg-ctl");
+    ASSERT_EQ(1, ImportRegKey(nullptr, key.hKey, path.c_str(), 1));
+    EXPECT_EQ(L":t=SZ:a.b\x1A" L"c\x0C" L"d.e.\n", DumpKey(key.hKey));
+}
+
+TEST(RegXmlImport, ParseErrorsShowOnlyWithoutQuiet)
+{
+    MsgBoxWatcher watcher;
+    ScratchFolder folder(L"kv-xmlreg-msg");
+    std::wstring path = folder.File(L"bad.cfg");
+    ASSERT_TRUE(WriteBytes(path, Utf16LE(std::wstring(kProlog) + L"<DATA Name=\"a\"/>\r\n<DATA Name=b/>")));
+    ScratchKey key(L"xmlreg-msg");
+    EXPECT_EQ(0, ImportRegKey(nullptr, key.hKey, path.c_str(), 1));
+    EXPECT_TRUE(watcher.Take().empty());
+    EXPECT_EQ(0, ImportRegKey(nullptr, key.hKey, path.c_str(), 0));
+    std::vector<std::wstring> boxes = watcher.Take();
+    ASSERT_EQ(1u, boxes.size());
+    EXPECT_EQ(L"Error parsing XML document in line 3:\n\nUnquoted attribute value: b/>", boxes[0]);
+}
+
+TEST(RegXmlExport, FailedWriteKeepsThePreviousFile)
+{
+    ScratchKey key(L"xmlreg-keep");
+    SetDword(key.hKey, L"New", 2);
+    ScratchFolder folder(L"kv-xmlreg-keep");
+    std::wstring path = folder.File(L"settings.cfg");
+    const std::vector<unsigned char> old = {'o', 'l', 'd'};
+
+    // A target that cannot be replaced.
+    ASSERT_TRUE(WriteBytes(path, old));
+    ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY));
+    EXPECT_EQ(0, ExportRegKey(nullptr, key.hKey, path.c_str(), 1));
+    EXPECT_NE(0u, GetLastError());
+    EXPECT_EQ(old, ReadBytes(path));
+    EXPECT_EQ(std::vector<std::wstring>{L"settings.cfg"}, folder.List());
+
+    // A target that is a folder.
+    std::wstring dir = folder.File(L"dir.cfg");
+    ASSERT_TRUE(CreateDirectoryW(dir.c_str(), nullptr));
+    EXPECT_EQ(0, ExportRegKey(nullptr, key.hKey, dir.c_str(), 1));
+    EXPECT_EQ(2u, folder.List().size());
+    RemoveDirectoryW(dir.c_str());
+
+    // A target held open without sharing: the write beside it succeeds, the replacing
+    // step fails, and the temporary file goes again.
+    ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL));
+    HANDLE hLock = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, hLock);
+    EXPECT_EQ(0, ExportRegKey(nullptr, key.hKey, path.c_str(), 1));
+    CloseHandle(hLock);
+    EXPECT_EQ(old, ReadBytes(path));
+    EXPECT_EQ(std::vector<std::wstring>{L"settings.cfg"}, folder.List());
+
+    // A folder that does not exist.
+    EXPECT_EQ(0, ExportRegKey(nullptr, key.hKey, folder.File(L"no\\such.cfg").c_str(), 1));
+
+    // A writable target is replaced whole, with nothing left beside it.
+    ASSERT_EQ(1, ExportRegKey(nullptr, key.hKey, path.c_str(), 1));
+    EXPECT_EQ(std::wstring(kProlog) + L"<DATA Name=\"\"/>\r\n<DATA Name=\"New\" Type=\"REG_DWORD\" Value=\"2\"/>\r\n",
+              FileText(path));
+    EXPECT_EQ(std::vector<std::wstring>{L"settings.cfg"}, folder.List());
+}
+
+TEST(RegXmlTree, TypedValues)
+{
+    RegXmlTree tree;
+    RegXmlTreeItem* pItem = tree.AddDataItem(nullptr);
+    EXPECT_STREQ(L"", pItem->GetAttribValue(L"Name"));
+    EXPECT_EQ(RXT_DWORD, pItem->GetType());
+    pItem->PutValue(RXT_SZ, L"abc");
+    pItem->PutValue(RXT_UINT16, L"0102");
+    ASSERT_EQ(3u, pItem->GetListAttr().size());
+    EXPECT_EQ(RXT_UINT16, pItem->GetType());
+    wchar_t sz[5];
+    EXPECT_EQ(1, pItem->GetValue(sz, 5));
+    EXPECT_STREQ(L"0102", sz);
+    EXPECT_EQ(0, pItem->GetValue(sz, 4));
+    const BYTE bin[] = {0xDE, 0xAD, 0x01};
+    pItem->PutBin(bin, 3, RXT_BINARY);
+    EXPECT_STREQ(L"DEAD01", pItem->GetAttribValue(L"Value"));
+    EXPECT_EQ(3u, pItem->GetBinSize());
+    BYTE out[3] = {};
+    pItem->GetBin(out, 3);
+    EXPECT_EQ(0, memcmp(bin, out, 3));
+    pItem->PutDWORD(0x80000000u);
+    EXPECT_STREQ(L"2147483648", pItem->GetAttribValue(L"Value"));
+
+    RegXmlTree* pSub = tree.AddSubTreeItem(L"Sub");
+    ASSERT_NE(nullptr, pSub);
+    EXPECT_NE(nullptr, dynamic_cast<RegXmlTreeItem*>(pSub->AddItem(L"DATA", nullptr)));
+    EXPECT_NE(nullptr, dynamic_cast<RegXmlTree*>(pSub->AddSubTree(nullptr)));
+}
+
+} // namespace
