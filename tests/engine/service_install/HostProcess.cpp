@@ -1,12 +1,11 @@
 // Runs the service host as a child process; a watcher answers its message boxes.
 #include "HostProcess.h"
-#include <atomic>
 
 namespace {
 
 struct Watch {
     DWORD dwProcessId;
-    int nAnswer;
+    BoxAnswer answer;
     std::vector<std::wstring>* pTexts;
     HWND hLastBox;
 };
@@ -24,9 +23,11 @@ BOOL CALLBACK FindBox(HWND hWnd, LPARAM lParam)
         return TRUE;
     wchar_t szText[1024] = L"";
     GetDlgItemTextW(hWnd, 0xFFFF, szText, 1024);
-    pWatch->pTexts->push_back(std::wstring(szTitle) + L"|" + szText);
+    std::wstring text = std::wstring(szTitle) + L"|" + szText;
+    int nAnswer = pWatch->answer ? pWatch->answer(pWatch->pTexts->size(), text) : IDOK;
+    pWatch->pTexts->push_back(text);
     pWatch->hLastBox = hWnd;
-    PostMessageW(hWnd, WM_COMMAND, MAKEWPARAM(pWatch->nAnswer, BN_CLICKED), 0);
+    PostMessageW(hWnd, WM_COMMAND, MAKEWPARAM(nAnswer, BN_CLICKED), 0);
     return FALSE;
 }
 
@@ -45,7 +46,7 @@ std::wstring HostExeInFolder(const std::wstring& folder)
     return folder + (sizeof(void*) == 8 ? L"\\KV64.EXE" : L"\\KV32.EXE");
 }
 
-HostRun RunHost(const std::wstring& exe, const wchar_t* pszArgs, int nAnswer)
+HostRun RunHost(const std::wstring& exe, const wchar_t* pszArgs, BoxAnswer answer)
 {
     HostRun run;
     std::wstring cmd = L"\"" + exe + L"\" " + pszArgs;
@@ -53,7 +54,7 @@ HostRun RunHost(const std::wstring& exe, const wchar_t* pszArgs, int nAnswer)
     PROCESS_INFORMATION pi = {};
     if (!CreateProcessW(exe.c_str(), &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
         return run;
-    Watch watch = {pi.dwProcessId, nAnswer, &run.boxTexts, nullptr};
+    Watch watch = {pi.dwProcessId, answer, &run.boxTexts, nullptr};
     for (int i = 0; i < 1200 && WaitForSingleObject(pi.hProcess, 50) == WAIT_TIMEOUT; ++i)
         EnumWindows(FindBox, reinterpret_cast<LPARAM>(&watch));
     if (WaitForSingleObject(pi.hProcess, 0) == WAIT_TIMEOUT)

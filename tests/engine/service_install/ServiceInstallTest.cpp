@@ -217,6 +217,71 @@ TEST_F(RealService, MessagesOfLoadAndUnload)
     EXPECT_EQ((std::vector<std::wstring>{L"Kelvane|The Kelvane service has already unloaded."}), run.boxTexts);
 }
 
+// A service that holds the display name "Kelvane" makes creating the service fail.
+class DisplayNameTaken {
+public:
+    DisplayNameTaken()
+    {
+        ScHandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CREATE_SERVICE));
+        ScHandle service(CreateServiceW(manager, L"KelvaneTestBlocker", L"Kelvane", SERVICE_QUERY_STATUS,
+                                        SERVICE_WIN32_OWN_PROCESS, SERVICE_DEMAND_START, SERVICE_ERROR_NORMAL,
+                                        L"C:\\windows\\system32\\notepad.exe", nullptr, nullptr, nullptr, nullptr,
+                                        nullptr));
+        bCreated = service.h != nullptr;
+    }
+    ~DisplayNameTaken() { Remove(); }
+    void Remove()
+    {
+        ScHandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
+        ScHandle service(OpenServiceW(manager, L"KelvaneTestBlocker", DELETE));
+        if (service.h)
+            DeleteService(service);
+    }
+    bool bCreated = false;
+};
+
+TEST_F(RealService, FailedLoadOffersRetryAndCancel)
+{
+    DisplayNameTaken blocker;
+    ASSERT_TRUE(blocker.bCreated);
+    std::wstring failed = L"Kelvane|Cannot register Kelvane service.";
+    HostRun run = RunHost(exe, L"/load", [](size_t, const std::wstring&) { return IDCANCEL; });
+    EXPECT_EQ(1u, run.dwExitCode) << "abandoned";
+    ASSERT_EQ(1u, run.boxTexts.size());
+    EXPECT_EQ(0u, run.boxTexts[0].find(failed + L"\n\n")) << "the system's text follows";
+    EXPECT_GT(run.boxTexts[0].size(), failed.size() + 2);
+    EXPECT_TRUE(ServiceIsGone());
+
+    EXPECT_EQ(1u, RunHost(exe, L"/load-silent").dwExitCode);
+    EXPECT_TRUE(ServiceIsGone());
+
+    // Retry after the cause is gone: installed, and no success message after a failure.
+    run = RunHost(exe, L"/load", [&blocker](size_t, const std::wstring&) {
+        blocker.Remove();
+        return IDRETRY;
+    });
+    EXPECT_EQ(0u, run.dwExitCode);
+    ASSERT_EQ(1u, run.boxTexts.size());
+    EXPECT_EQ(0u, run.boxTexts[0].find(failed));
+    EXPECT_TRUE(WaitForState(SERVICE_RUNNING));
+}
+
+TEST_F(RealService, UnloadOfAServiceMarkedForDeletion)
+{
+    ASSERT_EQ(0u, RunHost(exe, L"/load-silent").dwExitCode);
+    ASSERT_TRUE(WaitForState(SERVICE_RUNNING));
+    ScHandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
+    ScHandle held(OpenServiceW(manager, L"Kelvane", SERVICE_QUERY_STATUS));
+    ASSERT_TRUE(held.h);
+    HostRun run = RunHost(exe, L"/unload");
+    EXPECT_EQ(0u, run.dwExitCode);
+    EXPECT_EQ((std::vector<std::wstring>{L"Kelvane|The Kelvane service has unloaded."}), run.boxTexts);
+    run = RunHost(exe, L"/unload");
+    EXPECT_EQ(0u, run.dwExitCode);
+    EXPECT_EQ((std::vector<std::wstring>{L"Kelvane|The Kelvane service will be stopped after the computer is restarted."}),
+              run.boxTexts);
+}
+
 TEST_F(RealService, EventsOfStartReloadWithoutEnableAndStop)
 {
     ServicesLog log;
@@ -248,22 +313,6 @@ TEST_F(RealService, EventsOfStartReloadWithoutEnableAndStop)
               ids);
 }
 
-// What the installer hands to SetServiceObjectSecurity, kept for the checks.
-std::vector<std::wstring> passedDacls;
-
-BOOL WINAPI RecordSecurity(SC_HANDLE hService, SECURITY_INFORMATION info, PSECURITY_DESCRIPTOR pSD)
-{
-    LPWSTR pszSddl = nullptr;
-    if (info == DACL_SECURITY_INFORMATION &&
-        ConvertSecurityDescriptorToStringSecurityDescriptorW(pSD, SDDL_REVISION_1, info, &pszSddl, nullptr)) {
-        passedDacls.push_back(pszSddl);
-        LocalFree(pszSddl);
-    } else {
-        passedDacls.push_back(L"unexpected");
-    }
-    return SetServiceObjectSecurity(hService, info, pSD);
-}
-
 // Rights the access list grants to a trustee (an SDDL alias), 0 when it has no entry.
 DWORD RightsOf(const std::wstring& sddl, const wchar_t* pszTrustee)
 {
@@ -285,6 +334,51 @@ DWORD RightsOf(const std::wstring& sddl, const wchar_t* pszTrustee)
     LocalFree(pTrustee);
     LocalFree(pSD);
     return dwRights;
+}
+
+TEST_F(RealService, QuitEventLetsUsersOnlyWaitAndEndsMonitoring)
+{
+    ASSERT_EQ(0u, RunHost(exe, L"/load-silent").dwExitCode);
+    ASSERT_TRUE(WaitForState(SERVICE_RUNNING));
+    HANDLE hQuit = OpenEventW(SYNCHRONIZE | READ_CONTROL, FALSE, L"Global\\KelvaneEventQuit");
+    ASSERT_TRUE(hQuit) << GetLastError();
+
+    PACL pDacl = nullptr;
+    PSECURITY_DESCRIPTOR pSD = nullptr;
+    ASSERT_EQ(static_cast<DWORD>(ERROR_SUCCESS), GetSecurityInfo(hQuit, SE_KERNEL_OBJECT, DACL_SECURITY_INFORMATION,
+                                                                 nullptr, nullptr, &pDacl, nullptr, &pSD));
+    LPWSTR pszSddl = nullptr;
+    ASSERT_TRUE(ConvertSecurityDescriptorToStringSecurityDescriptorW(pSD, SDDL_REVISION_1, DACL_SECURITY_INFORMATION,
+                                                                     &pszSddl, nullptr));
+    std::wstring dacl = pszSddl;
+    LocalFree(pszSddl);
+    LocalFree(pSD);
+    EXPECT_EQ(static_cast<DWORD>(SYNCHRONIZE), RightsOf(dacl, L"IU")) << dacl;
+    DWORD dwSystem = RightsOf(dacl, L"SY");
+    EXPECT_TRUE(dwSystem == GENERIC_ALL || dwSystem == EVENT_ALL_ACCESS) << dacl;
+    EXPECT_EQ(0u, RightsOf(dacl, L"LS")) << dacl;
+    EXPECT_EQ(0u, RightsOf(dacl, L"WD")) << dacl;
+
+    EXPECT_EQ(static_cast<DWORD>(WAIT_TIMEOUT), WaitForSingleObject(hQuit, 0)) << "clear while monitoring";
+    EXPECT_EQ(1u, RunHost(exe, L"/uninstall-msi").dwExitCode);
+    EXPECT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForSingleObject(hQuit, 5000)) << "set when monitoring ends";
+    CloseHandle(hQuit);
+}
+
+// What the installer hands to SetServiceObjectSecurity, kept for the checks.
+std::vector<std::wstring> passedDacls;
+
+BOOL WINAPI RecordSecurity(SC_HANDLE hService, SECURITY_INFORMATION info, PSECURITY_DESCRIPTOR pSD)
+{
+    LPWSTR pszSddl = nullptr;
+    if (info == DACL_SECURITY_INFORMATION &&
+        ConvertSecurityDescriptorToStringSecurityDescriptorW(pSD, SDDL_REVISION_1, info, &pszSddl, nullptr)) {
+        passedDacls.push_back(pszSddl);
+        LocalFree(pszSddl);
+    } else {
+        passedDacls.push_back(L"unexpected");
+    }
+    return SetServiceObjectSecurity(hService, info, pSD);
 }
 
 TEST_F(RealService, OnlySystemAndAdministratorsControlTheService)
