@@ -1,5 +1,6 @@
 // Tests of WtsApi32: the library comes from the system directory and every entry is found.
 #include "foundation/WtsApi32.h"
+#include "tests/standins/wtsapi32/WtsScript.h"
 #include <gtest/gtest.h>
 
 namespace {
@@ -28,8 +29,11 @@ TEST(WtsApi32Table, LoadsTheLibraryOfTheSystemDirectoryAndFindsEveryEntry)
               reinterpret_cast<void*>(WtsApi32::pfnWTSGetActiveConsoleSessionId));
 }
 
-TEST(WtsApi32Table, WrappersReachTheLibrary)
+// In the test prefix the system directory holds the terminal-services stand-in: each
+// wrapper call lands there.
+TEST(WtsApi32Table, WrappersReachTheLibraryOfTheSystemDirectory)
 {
+    ASSERT_EQ(1, WtsScript::Reset());
     DWORD dwSession = 0;
     ASSERT_TRUE(ProcessIdToSessionId(GetCurrentProcessId(), &dwSession));
     LPWSTR pBuf = nullptr;
@@ -42,6 +46,21 @@ TEST(WtsApi32Table, WrappersReachTheLibrary)
     EXPECT_STREQ(szUser, pBuf);
     WtsApi32::WTSFreeMemory(pBuf);
     EXPECT_EQ(WTSGetActiveConsoleSessionId(), WtsApi32::WTSGetActiveConsoleSessionId());
+
+    HANDLE hToken = nullptr;
+    ASSERT_TRUE(WtsApi32::WTSQueryUserToken(dwSession, &hToken));
+    CloseHandle(hToken);
+    ASSERT_TRUE(WtsApi32::WTSLogoffSession(WTS_CURRENT_SERVER_HANDLE, dwSession, FALSE));
+    std::vector<WtsRecord> records = WtsScript::GetRecords(nullptr);
+    ASSERT_EQ(2u, records.size());
+    EXPECT_EQ(L"token", records[0].Kind());
+    EXPECT_EQ(L"logoff", records[1].Kind());
+    wchar_t szExpected[MAX_PATH], szDir[MAX_PATH];
+    GetSystemDirectoryW(szDir, MAX_PATH);
+    _snwprintf(szExpected, MAX_PATH, L"%s\\wtsapi32.dll", szDir);
+    for (const WtsRecord& r : records)
+        EXPECT_EQ(0, _wcsicmp(szExpected, r.Get(L"module").c_str()));
+    WtsScript::Reset();
 }
 
 } // namespace
