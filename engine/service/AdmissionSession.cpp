@@ -1,0 +1,138 @@
+// Admission of a logged-on session by the running service: who is logged on, the decision
+// with its event, and the start of the session's thread.
+#include "engine/service/AdmissionSession.h"
+#include "engine/service/AdmissionGroupsSystem.h"
+#include "engine/service/EventLog.h"
+#include "engine/service/KVThread.h"
+#include "engine/service/Monitoring.h"
+#include "engine/service/ServiceHost.h"
+#include <new>
+#include <vector>
+#include <wchar.h>
+#include <wtsapi32.h>
+
+namespace {
+
+const DWORD kAccountRetryMs = 15000;
+
+void CopyField(wchar_t* pszDst, const wchar_t* pszSrc, size_t nSrcChars)
+{
+    size_t n = 0;
+    while (n < nSrcChars && n < kAccountPartChars - 1 && pszSrc[n])
+        n++;
+    wmemcpy(pszDst, pszSrc, n);
+    pszDst[n] = 0;
+}
+
+void QueryString(DWORD dwSessionId, WTS_INFO_CLASS infoClass, wchar_t* pszDst)
+{
+    wchar_t* pBuf = nullptr;
+    DWORD cb = 0;
+    if (!WTSQuerySessionInformationW(WTS_CURRENT_SERVER_HANDLE, dwSessionId, infoClass, &pBuf, &cb))
+        return;
+    if (pBuf)
+        CopyField(pszDst, pBuf, cb / sizeof(wchar_t));
+    WTSFreeMemory(pBuf);
+}
+
+NameList ToNameList(const StrList& list, std::vector<const wchar_t*>& ptrs)
+{
+    for (CSListNode* p = list.GetHead(); p; p = CSList::GetNext(p))
+        ptrs.push_back(StrList::GetStr(p));
+    NameList names;
+    names.ppszNames = ptrs.data();
+    names.nNames = static_cast<int>(ptrs.size());
+    return names;
+}
+
+int IsMonitored(DWORD dwSessionId)
+{
+    CritSecLock lock(KVThread::critSec);
+    return KVThread::FindLiveLocked(dwSessionId) != nullptr;
+}
+
+void Admit(DWORD dwSessionId, const AdmissionDecision& decision)
+{
+    KVThread* pThread = new (std::nothrow) KVThread(dwSessionId);
+    if (!pThread)
+        return;
+    wcsncpy(pThread->szUserName, decision.szAccount, kAccountNameChars - 1);
+    {
+        CritSecLock lock(KVThread::critSec);
+        if (KVThread::FindLiveLocked(dwSessionId)) {
+            delete pThread;
+            return;
+        }
+        if (!KVThread::list.AddTail(pThread)) {
+            delete pThread;
+            return;
+        }
+    }
+    ReportServiceEvent(MSG_MONITORING_USER, decision.szAccount);
+    if (!pThread->Start(0))
+        delete pThread;
+}
+
+}  // namespace
+
+void SessionAdmission::QueryAccount(DWORD dwSessionId, wchar_t* pszDomain, wchar_t* pszUser)
+{
+    pszDomain[0] = 0;
+    pszUser[0] = 0;
+    wchar_t* pBuf = nullptr;
+    DWORD cb = 0;
+    if (WTSQuerySessionInformationW(WTS_CURRENT_SERVER_HANDLE, dwSessionId, WTSSessionInfo, &pBuf, &cb)) {
+        if (pBuf && cb >= sizeof(WTSINFOW)) {
+            const WTSINFOW* pInfo = reinterpret_cast<const WTSINFOW*>(pBuf);
+            CopyField(pszDomain, pInfo->Domain, sizeof(pInfo->Domain) / sizeof(wchar_t));
+            CopyField(pszUser, pInfo->UserName, sizeof(pInfo->UserName) / sizeof(wchar_t));
+        }
+        WTSFreeMemory(pBuf);
+        return;
+    }
+    QueryString(dwSessionId, WTSDomainName, pszDomain);
+    QueryString(dwSessionId, WTSUserName, pszUser);
+}
+
+void StartMonitoringSession(DWORD dwSessionId)
+{
+    try {
+        std::shared_ptr<const MyOpts> pOpts = serviceOpts.Get();
+        if (!pOpts)
+            return;
+        if (!pOpts->bEnable) {
+            ReportServiceEvent(MSG_NOT_ENABLED_LOGON);
+            return;
+        }
+        if (IsMonitored(dwSessionId))
+            return;
+
+        wchar_t szDomain[kAccountPartChars], szUser[kAccountPartChars];
+        SessionAdmission::QueryAccount(dwSessionId, szDomain, szUser);
+
+        std::vector<const wchar_t*> applyPtrs, excludePtrs;
+        AdmissionInput in;
+        in.pszDomain = szDomain;
+        in.pszUser = szUser;
+        in.pszComputerName = szComputerName;
+        in.applyTo = ToNameList(pOpts->listInclude, applyPtrs);
+        in.exclude = ToNameList(pOpts->listExclude, excludePtrs);
+        SystemAdmissionGroups groups;
+        AdmissionDecision decision;
+        DecideAdmission(in, groups, decision);
+
+        switch (decision.verdict) {
+        case AdmissionVerdict::Retry:
+            RequestDelayedRescan(kAccountRetryMs);
+            break;
+        case AdmissionVerdict::Skip:
+            ReportServiceEvent(decision.dwEventId, decision.szAccount,
+                               decision.nInserts == 2 ? decision.szGroup : nullptr);
+            break;
+        case AdmissionVerdict::Admit:
+            Admit(dwSessionId, decision);
+            break;
+        }
+    } catch (...) {
+    }
+}
