@@ -2,6 +2,12 @@
 #include "foundation/Thread.h"
 #include <process.h>
 
+namespace {
+
+const DWORD dwBodyThrew = 574;  // ERROR_UNHANDLED_EXCEPTION
+
+} // namespace
+
 CSThread::CSThread()
 {
     hReady = CreateEventW(nullptr, TRUE, FALSE, nullptr);
@@ -54,6 +60,10 @@ void CSThread::Destroy(DWORD dwTimeout)
 
 int CSThread::Create(KVThreadRoutine pfn, void* pParam, int nPriority)
 {
+    if (!pfn) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
     if (!hReady || !hDone || !hCancel) {
         SetLastError(ERROR_INVALID_HANDLE);
         return 0;
@@ -183,7 +193,13 @@ unsigned __stdcall CSThreadEx::ThreadProcEx(void* pParam)
 {
     CSThreadEx* pThis = static_cast<CSThreadEx*>(pParam);
     pThis->SetReady();
-    DWORD dwResult = pThis->DoThreadEx();
+    DWORD dwResult;
+    try {
+        dwResult = pThis->DoThreadEx();
+    } catch (...) {
+        // No exception leaves the thread: it ends as if its body had failed.
+        dwResult = dwBodyThrew;
+    }
     pThis->cs.Enter();
     if (pThis->hThread) {
         CloseHandle(pThis->hThread);

@@ -74,8 +74,8 @@ public:
     CSThreadEx() : bAutoDelete(0) {}
     explicit CSThreadEx(int bAutoDel) : bAutoDelete(bAutoDel) {}
 
-    // The thread body; its result becomes the thread's exit code. Runs on the new thread;
-    // no exception may leave it.
+    // The thread body; its result becomes the thread's exit code. Runs on the new thread; an
+    // exception that leaves it ends the thread with ERROR_UNHANDLED_EXCEPTION (574).
     virtual DWORD DoThreadEx() = 0;
 
     int Start(int nPriority) { return Create(ThreadProcEx, this, nPriority); }

@@ -2,6 +2,7 @@
 #include "foundation/Thread.h"
 #include <gtest/gtest.h>
 #include <atomic>
+#include <stdexcept>
 
 namespace {
 
@@ -270,6 +271,27 @@ TEST(ThreadWaits, WaitingDispatchesTheWaitingThreadsMessages)
     EXPECT_EQ(2, nPings.load());
     EXPECT_NE(0, CSThread::ProcessAllMessages(nullptr));
     DestroyWindow(hWnd);
+}
+
+class ThrowingThread : public CSThreadEx, public PageAllocated {
+public:
+    ThrowingThread() : CSThreadEx(1) {}
+    ~ThrowingThread() override { ++nDeleted; }
+    DWORD DoThreadEx() override { throw std::runtime_error("body failed"); }
+};
+
+TEST(AutoDeleteThread, BodyThatThrowsEndsItsThreadAndIsStillDeletedOnce)
+{
+    nDeleted = 0;
+    ThrowingThread* p = new ThrowingThread;
+    ASSERT_NE(0, p->Start(0));
+    ASSERT_TRUE(WaitForCount(nDeleted, 1, 5000));
+    Sleep(20);
+    EXPECT_EQ(1, nDeleted.load());
+
+    CSThread plain;
+    EXPECT_EQ(0, plain.Create(nullptr, nullptr, 0));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_INVALID_PARAMETER), GetLastError());
 }
 
 unsigned __stdcall PlainRoutine(void* pParam)

@@ -14,8 +14,10 @@
 //
 // Without a script the stand-in plays one active session: the caller's own session id,
 // user name and computer name (as domain), station "Console". A log-off removes the
-// session from the script. Calls whose records are kept, with their fields besides kind,
-// session, pid, ok (1/0) and module (path of the stand-in that answered):
+// session from the script. The WTSSessionInfo record holds at most 16 characters of the
+// domain and 20 of the user name, as the system's record does. Calls whose records are
+// kept, with their fields besides kind, session, pid, ok (1/0) and module (path of the
+// stand-in that answered):
 //   "token"      WTSQueryUserToken (a copy of the caller's token; fails for a session
 //                without user)
 //   "logoff"     WTSLogoffSession: wait
