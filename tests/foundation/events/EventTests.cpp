@@ -130,6 +130,19 @@ TEST(EventAccessList, ReadBackListIsTheOneBuilt)
     EXPECT_EQ(0, ev2.IsSet());
 }
 
+TEST(EventAccessList, OpeningAsksOnlyForWhatTheListGrants)
+{
+    // The quit event's form: interactive users may wait on it, nothing more.
+    std::wstring sName = UniqueName(L"WaitOnly");
+    Event ev;
+    ASSERT_NE(0, ev.CreateNewForUser(sName.c_str(), 1, L"IU", SYNCHRONIZE, 1, 0));
+    Event evWait, evModify;
+    EXPECT_NE(0, evWait.Open(sName.c_str(), 1, SYNCHRONIZE, FALSE));
+    EXPECT_EQ(0, evModify.Open(sName.c_str(), 1, EVENT_MODIFY_STATE, FALSE));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_ACCESS_DENIED), GetLastError());
+    EXPECT_EQ(nullptr, evModify.hObject);
+}
+
 TEST(EventAccessList, HandleIsInheritable)
 {
     std::wstring sName = UniqueName(L"Inherit");
