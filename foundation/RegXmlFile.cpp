@@ -147,16 +147,13 @@ std::wstring DecodeRegXmlText(const std::vector<unsigned char>& bytes)
     return FromCodePage(CP_ACP, pb, cb);
 }
 
-int ExportRegKey(HWND, HKEY hKey, const wchar_t* pszPath, int bQuiet)
+int ExportRegXmlTree(const RegXmlTree& tree, const wchar_t* pszPath)
 {
-    if (!hKey || !pszPath || !*pszPath) {
-        SetLastError(hKey ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
+    if (!pszPath || !*pszPath) {
+        SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
     try {
-        RegXmlTree tree(nullptr, bQuiet);
-        BorrowedKey key(hKey);
-        ReadRegKeyToTree(key, tree);
         wchar_t* pszCount = nullptr;
         size_t nChars = tree.Put(pszCount);
         // The byte-order mark takes the place of the terminating zero in the file.
@@ -165,6 +162,23 @@ int ExportRegKey(HWND, HKEY hKey, const wchar_t* pszPath, int bQuiet)
         wchar_t* pszOut = &text[1];
         tree.Put(pszOut);
         return WriteFileReplacing(pszPath, text.data(), static_cast<DWORD>(nChars * sizeof(wchar_t))) ? 1 : 0;
+    } catch (const std::bad_alloc&) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return 0;
+    }
+}
+
+int ExportRegKey(HWND, HKEY hKey, const wchar_t* pszPath, int bQuiet)
+{
+    if (!hKey) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return 0;
+    }
+    try {
+        RegXmlTree tree(nullptr, bQuiet);
+        BorrowedKey key(hKey);
+        ReadRegKeyToTree(key, tree);
+        return ExportRegXmlTree(tree, pszPath);
     } catch (const std::bad_alloc&) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return 0;

@@ -77,6 +77,8 @@ int IsRegXmlTreeWritable(const RegXmlTree& tree);
 // written beside the target first and then replaces it in one step, so a failed write
 // leaves any previous file as it was. The caller's handle stays open. Nonzero on success.
 int ExportRegKey(HWND hOwner, HKEY hKey, const wchar_t* pszPath, int bQuiet);
+// Writes a document to the file in the same way.
+int ExportRegXmlTree(const RegXmlTree& tree, const wchar_t* pszPath);
 // Replaces the key's content by the file's. A file that cannot be read or parsed, or that
 // names an invalid key or value, fails with the key untouched. Nonzero on success.
 int ImportRegKey(HWND hOwner, HKEY hKey, const wchar_t* pszPath, int bQuiet);

@@ -4,6 +4,8 @@
 #include "engine/settings/BoolOpts.h"
 #include "foundation/StrList.h"
 
+class GPObj;
+
 class MyOpts : public BoolOpts {
 public:
     static const wchar_t* const pszNotConfigured;
@@ -80,9 +82,23 @@ public:
     // To the "Temp" subkey (bTemp) or the product key; 1 when the key opened.
     int WritePolicy();
 
-    // Group Policy Object storage, used when szGPOPath is set and bTemp is clear.
+    // Group Policy Object storage, used when szGPOPath is set and bTemp is clear. A failed
+    // open or save leaves its result in hrGPO; WriteGPO then returns 0 and the GPO cache
+    // file keeps its previous content.
     int ReadGPO();
     int WriteGPO();
+
+    // The settings as a file of the export format, through the "Temp" subkey; nonzero on
+    // success. Neither shows a message. A failed Import leaves the set unchanged.
+    int Export(HWND hOwner, const wchar_t* pszPath);
+    int Import(HWND hOwner, const wchar_t* pszPath);
+
+    // Path of the GPO's cache file in szGPOStoragePath (shared by all callers, user-interface
+    // thread only); with bCreate the folders are created. Empty when the data folder cannot
+    // be had, a folder on the way is not safe (or missing without bCreate), or the GPO's
+    // name is no plain file name.
+    static wchar_t szGPOStoragePath[nPathChars];
+    static const wchar_t* GetGPOStoragePath(GPObj* pGPO, int bCreate);
 };
 
 // Looks up the name of a built-in group; the signature of GetDisplayNameForWellKnownSid.
