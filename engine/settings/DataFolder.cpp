@@ -86,31 +86,26 @@ int GetDataFolder(wchar_t* pszBuf)
     return 1;
 }
 
-int IsSafeFolder(const wchar_t* pszPath)
+int IsSafeFolderSecurity(DWORD dwAttributes, PSECURITY_DESCRIPTOR pSd)
 {
-    DWORD dwAttr = GetFileAttributesW(pszPath);
-    if (dwAttr == INVALID_FILE_ATTRIBUTES || !(dwAttr & FILE_ATTRIBUTE_DIRECTORY) ||
-        (dwAttr & FILE_ATTRIBUTE_REPARSE_POINT))
+    if (dwAttributes == INVALID_FILE_ATTRIBUTES || !(dwAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
+        (dwAttributes & FILE_ATTRIBUTE_REPARSE_POINT) || !pSd)
         return 0;
     PSID pOwner = nullptr;
+    BOOL bDefaulted = FALSE;
+    BOOL bPresent = FALSE;
     PACL pDacl = nullptr;
-    PSECURITY_DESCRIPTOR pSd = nullptr;
-    DWORD r = GetNamedSecurityInfoW(const_cast<wchar_t*>(pszPath), SE_FILE_OBJECT,
-                                    OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &pOwner, nullptr, &pDacl,
-                                    nullptr, &pSd);
-    if (r != ERROR_SUCCESS)
+    if (!GetSecurityDescriptorOwner(pSd, &pOwner, &bDefaulted) ||
+        !GetSecurityDescriptorDacl(pSd, &bPresent, &pDacl, &bDefaulted))
         return 0;
-    std::unique_ptr<void, LocalFreer> sdGuard(pSd);
     TrustedSids trusted;
-    if (!trusted.Contains(pOwner) || !pDacl)
+    if (!trusted.Contains(pOwner) || !bPresent || !pDacl)
         return 0;
     for (DWORD i = 0; i < pDacl->AceCount; ++i) {
         ACE_HEADER* pAce = nullptr;
         if (!GetAce(pDacl, i, reinterpret_cast<void**>(&pAce)))
             return 0;
-        if (pAce->AceFlags & INHERIT_ONLY_ACE)
-            continue;
-        if (pAce->AceType != ACCESS_ALLOWED_ACE_TYPE)
+        if ((pAce->AceFlags & INHERIT_ONLY_ACE) || pAce->AceType != ACCESS_ALLOWED_ACE_TYPE)
             continue;
         ACCESS_ALLOWED_ACE* pAllowed = reinterpret_cast<ACCESS_ALLOWED_ACE*>(pAce);
         if ((pAllowed->Mask & kWriteRights) && !trusted.Contains(reinterpret_cast<PSID>(&pAllowed->SidStart)))
@@ -119,14 +114,36 @@ int IsSafeFolder(const wchar_t* pszPath)
     return 1;
 }
 
+int IsSafeFolder(const wchar_t* pszPath)
+{
+    DWORD dwAttr = GetFileAttributesW(pszPath);
+    if (dwAttr == INVALID_FILE_ATTRIBUTES)
+        return 0;
+    PSECURITY_DESCRIPTOR pSd = nullptr;
+    if (GetNamedSecurityInfoW(const_cast<wchar_t*>(pszPath), SE_FILE_OBJECT,
+                              OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, nullptr, nullptr, nullptr,
+                              nullptr, &pSd) != ERROR_SUCCESS)
+        return 0;
+    std::unique_ptr<void, LocalFreer> sdGuard(pSd);
+    return IsSafeFolderSecurity(dwAttr, pSd);
+}
+
+PSECURITY_DESCRIPTOR CreateSafeFolderSecurity()
+{
+    PSECURITY_DESCRIPTOR pSd = nullptr;
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(kFolderSddl, SDDL_REVISION_1, &pSd, nullptr))
+        return nullptr;
+    return pSd;
+}
+
 int CreateSafeFolder(const wchar_t* pszPath)
 {
     if (!pszPath || !*pszPath)
         return 0;
     if (GetFileAttributesW(pszPath) != INVALID_FILE_ATTRIBUTES)
         return IsSafeFolder(pszPath);
-    PSECURITY_DESCRIPTOR pSd = nullptr;
-    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(kFolderSddl, SDDL_REVISION_1, &pSd, nullptr))
+    PSECURITY_DESCRIPTOR pSd = CreateSafeFolderSecurity();
+    if (!pSd)
         return 0;
     std::unique_ptr<void, LocalFreer> sdGuard(pSd);
     SECURITY_ATTRIBUTES sa = {sizeof(sa), pSd, FALSE};

@@ -11,6 +11,11 @@ int GetDataFolder(wchar_t* pszBuf);
 // Nonzero when pszPath is a folder, not a reparse point, owned by the system, the
 // administrators or this process's user, and writable by no one else.
 int IsSafeFolder(const wchar_t* pszPath);
+// The decision of IsSafeFolder on a folder's attributes and security descriptor (owner and
+// access list); inherit-only entries do not count.
+int IsSafeFolderSecurity(DWORD dwAttributes, PSECURITY_DESCRIPTOR pSd);
+// The descriptor CreateSafeFolder gives new folders; free with LocalFree. Null on failure.
+PSECURITY_DESCRIPTOR CreateSafeFolderSecurity();
 // Creates the folder (and missing parents) with full control for the system and the
 // administrators, read access for users and nothing inherited. An existing folder is
 // taken only when it is safe. Nonzero when a safe folder is there afterwards.
