@@ -1,11 +1,24 @@
 // XmlTree parse errors: the message names the line, the error and where it was noticed;
 // with the quiet flag nothing is shown.
 #include "foundation/XmlTree.h"
-#include "tests/foundation/xml/MsgBoxWatcher.h"
+#include "tests/common/BoxWatcher.h"
 #include <gtest/gtest.h>
 #include <string>
 
 namespace {
+
+// Texts of the boxes the watcher closed since the last call; each box has the caption.
+std::vector<std::wstring> TakeBoxes(BoxWatcher& watcher, size_t& nSeen)
+{
+    std::vector<SeenBox> boxes = watcher.Boxes();
+    std::vector<std::wstring> texts;
+    for (size_t i = nSeen; i < boxes.size(); ++i) {
+        EXPECT_EQ(L"Kelvane", boxes[i].strCaption);
+        texts.push_back(boxes[i].strText);
+    }
+    nSeen = boxes.size();
+    return texts;
+}
 
 struct ErrorCase {
     const wchar_t* pszDoc;
@@ -36,7 +49,8 @@ const ErrorCase kCases[] = {
 
 TEST(XmlParseError, MessageNamesLineErrorAndPlace)
 {
-    MsgBoxWatcher watcher;
+    BoxWatcher watcher;
+    size_t nSeen = 0;
     for (const ErrorCase& c : kCases) {
         SCOPED_TRACE(testing::Message() << "case of line " << c.nLine << " at " << c.nAt);
         XmlTree tree;
@@ -44,7 +58,7 @@ TEST(XmlParseError, MessageNamesLineErrorAndPlace)
         EXPECT_EQ(0, tree.Get(nullptr, p));
         EXPECT_EQ(static_cast<DWORD>(ERROR_INVALID_DATA), GetLastError());
         EXPECT_EQ(c.pszDoc + c.nAt, p);
-        std::vector<std::wstring> boxes = watcher.Take();
+        std::vector<std::wstring> boxes = TakeBoxes(watcher, nSeen);
         ASSERT_EQ(1u, boxes.size());
         std::wstring expected = L"Error parsing XML document in line " + std::to_wstring(c.nLine) + L":\n\n" +
                                 c.pszError + L": " + Excerpt(c.pszDoc, c.nAt);
@@ -54,12 +68,13 @@ TEST(XmlParseError, MessageNamesLineErrorAndPlace)
 
 TEST(XmlParseError, NoElementsGivesItsOwnMessage)
 {
-    MsgBoxWatcher watcher;
+    BoxWatcher watcher;
+    size_t nSeen = 0;
     for (const wchar_t* pszDoc : {L"", L"<?xml version=\"1.0\"?><root/>", L"<?xml version=\"1.0\"?>\r\n\r\n  \r\n"}) {
         XmlTree tree;
         const wchar_t* p = pszDoc;
         EXPECT_EQ(0, tree.Get(nullptr, p));
-        std::vector<std::wstring> boxes = watcher.Take();
+        std::vector<std::wstring> boxes = TakeBoxes(watcher, nSeen);
         ASSERT_EQ(1u, boxes.size());
         EXPECT_EQ(L"No XML data found.", boxes[0]);
     }
@@ -67,7 +82,8 @@ TEST(XmlParseError, NoElementsGivesItsOwnMessage)
 
 TEST(XmlParseError, QuietShowsNothing)
 {
-    MsgBoxWatcher watcher;
+    BoxWatcher watcher;
+    size_t nSeen = 0;
     for (const ErrorCase& c : kCases) {
         XmlTree tree;
         tree.bQuiet = 1;
@@ -79,7 +95,7 @@ TEST(XmlParseError, QuietShowsNothing)
     empty.bQuiet = 1;
     const wchar_t* p = L"";
     EXPECT_EQ(0, empty.Get(nullptr, p));
-    EXPECT_TRUE(watcher.Take().empty());
+    EXPECT_TRUE(TakeBoxes(watcher, nSeen).empty());
 }
 
 } // namespace

@@ -1,12 +1,25 @@
 // Registry subtrees as documents: exact export text, what an import writes, encodings,
 // hostile names, and a failed export that must keep the previous file.
 #include "foundation/RegXmlTree.h"
-#include "tests/foundation/xml/MsgBoxWatcher.h"
+#include "tests/common/BoxWatcher.h"
 #include "tests/foundation/xmlreg/RegXmlFixture.h"
 #include <gtest/gtest.h>
 #include <string>
 
 namespace {
+
+// Texts of the boxes the watcher closed since the last call; each box has the caption.
+std::vector<std::wstring> TakeBoxes(BoxWatcher& watcher, size_t& nSeen)
+{
+    std::vector<SeenBox> boxes = watcher.Boxes();
+    std::vector<std::wstring> texts;
+    for (size_t i = nSeen; i < boxes.size(); ++i) {
+        EXPECT_EQ(L"Kelvane", boxes[i].strCaption);
+        texts.push_back(boxes[i].strText);
+    }
+    nSeen = boxes.size();
+    return texts;
+}
 
 const wchar_t kProlog[] = L"<?xml version=\"1.0\"?>\r\n";
 
@@ -233,15 +246,16 @@ TEST(RegXmlImport, ControlCharactersOf8BitText)
 
 TEST(RegXmlImport, ParseErrorsShowOnlyWithoutQuiet)
 {
-    MsgBoxWatcher watcher;
+    BoxWatcher watcher;
+    size_t nSeen = 0;
     ScratchFolder folder(L"kv-xmlreg-msg");
     std::wstring path = folder.File(L"bad.cfg");
     ASSERT_TRUE(WriteBytes(path, Utf16LE(std::wstring(kProlog) + L"<DATA Name=\"a\"/>\r\n<DATA Name=b/>")));
     ScratchKey key(L"xmlreg-msg");
     EXPECT_EQ(0, ImportRegKey(nullptr, key.hKey, path.c_str(), 1));
-    EXPECT_TRUE(watcher.Take().empty());
+    EXPECT_TRUE(TakeBoxes(watcher, nSeen).empty());
     EXPECT_EQ(0, ImportRegKey(nullptr, key.hKey, path.c_str(), 0));
-    std::vector<std::wstring> boxes = watcher.Take();
+    std::vector<std::wstring> boxes = TakeBoxes(watcher, nSeen);
     ASSERT_EQ(1u, boxes.size());
     EXPECT_EQ(L"Error parsing XML document in line 3:\n\nUnquoted attribute value: b/>", boxes[0]);
 }
