@@ -3,13 +3,17 @@
 #include "HostProcess.h"
 #include "ServicesLog.h"
 #include "engine/entry/RunDoWinMain.h"
-#include "engine/res/EventMessages.h"
+#include "engine/service/EventLog.h"
 #include "engine/service/Install.h"
 #include "engine/service/ServiceControl.h"
+#include "engine/settings/MyOpts.h"
+#include "foundation/ProductInfo.h"
 #include "foundation/RegKey.h"
+#include "tests/standins/wtsapi32/WtsScript.h"
 #include <gtest/gtest.h>
 #include <aclapi.h>
 #include <sddl.h>
+#include <wtsapi32.h>
 #include <vector>
 
 namespace {
@@ -311,6 +315,55 @@ TEST_F(RealService, EventsOfStartReloadWithoutEnableAndStop)
     EXPECT_EQ((std::vector<DWORD>{MSG_SERVICE_STARTED, MSG_NOT_ENABLED_RESCAN, MSG_NOT_ENABLED_RESCAN,
                                   MSG_SERVICE_STOPPING, MSG_SERVICE_STOPPED}),
               ids);
+}
+
+// Stores settings in the product key as the configuration utility would.
+void StoreSettings(void (*pfnEdit)(MyOpts&))
+{
+    AppInstance app(GetModuleHandleW(nullptr), nullptr);
+    ProductInfo::EnterApp(&app);
+    app.SetAppRootKey(kProductRootKey);
+    MyOpts opts;
+    opts.Reset();
+    pfnEdit(opts);
+    EXPECT_TRUE(opts.Store());
+    ProductInfo::LeaveApp(&app);
+}
+
+TEST_F(RealService, AnAdmittedSessionIsReportedWithItsAccount)
+{
+    ServicesLog log;
+    ASSERT_TRUE(log.Open());
+    StoreSettings([](MyOpts& o) {
+        o.bEnable = 1;
+        o.listInclude.RemoveAll();
+        o.listInclude.Add(L"alice");
+        o.listExclude.RemoveAll();
+    });
+    wchar_t szComputer[MAX_COMPUTERNAME_LENGTH + 1];
+    DWORD nChars = MAX_COMPUTERNAME_LENGTH + 1;
+    ASSERT_TRUE(GetComputerNameW(szComputer, &nChars));
+    ASSERT_TRUE(WtsScript::Reset());
+    ASSERT_TRUE(WtsScript::SetSessions({{5, WTSActive, L"alice", szComputer, L""}}));
+
+    long long nMark = log.Mark();
+    ASSERT_EQ(0u, RunHost(exe, L"/load-silent").dwExitCode);
+    ASSERT_TRUE(WaitForState(SERVICE_RUNNING));
+    EXPECT_TRUE(WtsScript::WaitForRecord(L"token", 5, 20000, nullptr)) << "the session's thread runs";
+    ASSERT_EQ(0u, RunHost(exe, L"/unload-silent").dwExitCode);
+    ASSERT_TRUE(ServiceIsGone());
+    WtsScript::Reset();
+
+    std::vector<TracedEvent> events = log.EventsSince(nMark);
+    ASSERT_GE(events.size(), 4u);
+    EXPECT_EQ(MSG_SERVICE_STARTED, events.front().dwId);
+    EXPECT_EQ(MSG_MONITORING_USER, events[1].dwId);
+    EXPECT_EQ(EVENTLOG_INFORMATION_TYPE, events[1].wType);
+    EXPECT_EQ((std::vector<std::wstring>{L"alice"}), events[1].strings);
+    EXPECT_EQ(MSG_SERVICE_STOPPING, events[events.size() - 2].dwId);
+    EXPECT_EQ(MSG_SERVICE_STOPPED, events.back().dwId);
+    for (const TracedEvent& e : events)
+        EXPECT_EQ(EventTypeForId(e.dwId), e.wType) << std::hex << e.dwId;
 }
 
 // Rights the access list grants to a trustee (an SDDL alias), 0 when it has no entry.
