@@ -39,9 +39,9 @@ int BoolOpts::MyStore(int bTemp)
     RegKey key;
     if (!key.Open(pszRoot, bTemp ? pszRegTempKeyName : nullptr, 1))
         return 0;
-    DoStore(key);
+    int bStored = DoStore(key);
     key.Flush();
-    return 1;
+    return bStored;
 }
 
 int BoolOpts::DelTemp()
@@ -68,8 +68,9 @@ int BoolOpts::DoLoad(RegKey& key)
 
 int BoolOpts::DoStore(RegKey& key)
 {
-    OnStore(key);
-    return key.PutDword(pszRegValueName, opts.flags, 1);
+    // A failed store of the members (a GPO that could not be saved) fails the store.
+    int bMembers = OnStore(key);
+    return key.PutDword(pszRegValueName, opts.flags, 1) && bMembers;
 }
 
 int BoolOpts::OnLoad(RegKey&)

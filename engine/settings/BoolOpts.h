@@ -16,7 +16,8 @@ public:
     // 1 when the key opened, else 0 with the object at its defaults.
     int Load() override { return MyLoad(0); }
     // To the root key (or "Temp"), created when missing: OnStore, then the flag word, then
-    // a flush. 1 when the key opened, else 0 and nothing written.
+    // a flush. 0 when the key could not be opened (nothing written) or when OnStore failed
+    // (a GPO that could not be saved), else 1.
     int Store() override { return MyStore(0); }
     int LoadTemp() { return MyLoad(1); }
     int StoreTemp() { return MyStore(1); }

@@ -99,10 +99,10 @@ protected:
         return RegKey::OpenKey(path.c_str(), 0);
     }
 
-    void Store(MyOpts& opts)
+    int Store(MyOpts& opts)
     {
         wcscpy(opts.szGPOPath, kPath);
-        ASSERT_EQ(1, opts.Store());
+        return opts.Store();
     }
 
     void Load(MyOpts& opts)
@@ -257,7 +257,7 @@ TEST_F(GpoTest, ConfiguredStatesRoundTrip)
         stored.nConfigured = c.nStored;
         stored.bEnable = c.nStored == 1;
         SetText(stored.szMsgTextLocked, std::wstring(510, L'z') + L"&");
-        Store(stored);
+        ASSERT_EQ(1, Store(stored));
         EXPECT_EQ(0, stored.hrGPO);
         EXPECT_STREQ(kDisplay, stored.szGPOName);
         EXPECT_TRUE(Exists(strCache));
@@ -286,7 +286,7 @@ TEST_F(GpoTest, FailedSaveIsReportedAndKeepsTheCache)
     ChangeEverything(first);
     first.nConfigured = 2;
     first.bEnable = 0;
-    Store(first);
+    ASSERT_EQ(1, Store(first));
     ASSERT_EQ(0, first.hrGPO);
     std::vector<unsigned char> cached = ReadBytes(strCache);
     ASSERT_FALSE(cached.empty());
@@ -298,7 +298,7 @@ TEST_F(GpoTest, FailedSaveIsReportedAndKeepsTheCache)
     ChangeOtherwise(second);
     second.nConfigured = 2;
     second.bEnable = 0;
-    Store(second);
+    EXPECT_EQ(0, Store(second)) << "a failed save is a failed store";
     EXPECT_EQ(static_cast<HRESULT>(0x80070005u), second.hrGPO);
     EXPECT_EQ(cached, ReadBytes(strCache));
 
@@ -371,7 +371,7 @@ TEST_F(GpoTest, CacheFoldersAreCreatedSafe)
     EXPECT_EQ(0, IsSafeFolder(strData.c_str()));
     MyOpts opts;
     ChangeEverything(opts);
-    Store(opts);
+    ASSERT_EQ(1, Store(opts));
     ASSERT_TRUE(Exists(strCache));
     EXPECT_EQ(1, IsSafeFolder(strData.c_str()));
     EXPECT_EQ(1, IsSafeFolder((strData + L"\\GPOcache").c_str()));
@@ -396,7 +396,7 @@ TEST_F(GpoTest, PlantedCacheFoldersAreNotUsed)
         ChangeEverything(opts);
         opts.nConfigured = 2;
         opts.bEnable = 0;
-        Store(opts);
+        ASSERT_EQ(1, Store(opts));
         EXPECT_EQ(0, opts.hrGPO);
         EXPECT_FALSE(Exists(strCache));
         EXPECT_EQ(std::vector<unsigned char>{'x'}, ReadBytes(strData + pszPlanted));
