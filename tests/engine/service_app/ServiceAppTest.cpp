@@ -1,22 +1,79 @@
 // The service's application steps in this process, with the event log replaced by a sink:
 // what start, reload, end of monitoring and stop report, and that they wait for the threads.
 #include "engine/service/EventLog.h"
+#include "engine/service/KVThread.h"
 #include "engine/service/Monitoring.h"
 #include "engine/service/ServiceApp.h"
 #include "engine/service/ServiceMain.h"
-#include "foundation/RegKey.h"
 #include "engine/entry/RunDoWinMain.h"
+#include "engine/settings/MyOpts.h"
+#include "foundation/ProductInfo.h"
+#include "foundation/RegKey.h"
+#include "tests/standins/wtsapi32/WtsScript.h"
 #include <gtest/gtest.h>
+#include <wtsapi32.h>
+#include <string>
 #include <vector>
 
 namespace {
 
 std::vector<DWORD> ids;
+std::vector<std::wstring> firstStrings;
 
-void RecordEvent(DWORD dwId, WORD, WORD, const wchar_t* const*)
+void RecordEvent(DWORD dwId, WORD, WORD nStrings, const wchar_t* const* ppsz)
 {
     ids.push_back(dwId);
+    firstStrings.push_back(nStrings ? ppsz[0] : L"");
 }
+
+// The service's registration of the current application, whose root key the settings use.
+class ProductApp {
+public:
+    AppInstance app{GetModuleHandleW(nullptr), nullptr};
+    bool bHadProductKey = false;
+    ProductApp()
+    {
+        HKEY hKey = nullptr;
+        bHadProductKey = RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Tessaro\\Kelvane", 0, KEY_READ, &hKey) ==
+                         ERROR_SUCCESS;
+        if (hKey)
+            RegCloseKey(hKey);
+        ProductInfo::EnterApp(&app);
+        app.SetAppRootKey(kProductRootKey);
+    }
+    ~ProductApp()
+    {
+        ProductInfo::LeaveApp(&app);
+        if (!bHadProductKey)
+            RegDeleteTreeW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Tessaro\\Kelvane");
+    }
+};
+
+// The system's operations, except that a monitor process is only pretended to start.
+class NoMonitorOps : public KVThreadOps {
+public:
+    KVThreadOps& sys = GetSystemThreadOps();
+    LONG nStarts = 0;
+    DWORD GetTickCount() override { return sys.GetTickCount(); }
+    DWORD GetPollMs() override { return sys.GetPollMs(); }
+    void ReadTimeouts(long* pnTimeout, long* pnMessageTimeout) override { sys.ReadTimeouts(pnTimeout, pnMessageTimeout); }
+    int IsEnabled() override { return sys.IsEnabled(); }
+    void ReadWarningOptions(KVWarningOptions& opts) override { sys.ReadWarningOptions(opts); }
+    int GetSessionUserSid(DWORD dwSessionId, wchar_t* pszSid, int nSidChars) override
+    {
+        return sys.GetSessionUserSid(dwSessionId, pszSid, nSidChars);
+    }
+    int StartInSession(DWORD, const wchar_t*) override
+    {
+        InterlockedIncrement(&nStarts);
+        return 1;
+    }
+    void PauseBeforeRetry(DWORD dwMs) override { sys.PauseBeforeRetry(dwMs); }
+    int IsSessionActive(DWORD dwSessionId) override { return sys.IsSessionActive(dwSessionId); }
+    int SendSessionMessage(DWORD, const wchar_t*, const wchar_t*, DWORD) override { return 1; }
+    int LogoffSession(DWORD) override { return 0; }
+    int GetExePath(wchar_t* pszPath, int nPathChars) override { return sys.GetExePath(pszPath, nPathChars); }
+};
 
 DWORD App(DWORD dwControl, SERVICE_STATUS* pStatus = nullptr)
 {
@@ -36,11 +93,8 @@ bool QuitEventIsSet()
 
 TEST(ServiceApp, StartReloadEndOfMonitoringAndStop)
 {
-    HKEY hExisting = nullptr;
-    const bool bHadProductKey = RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Tessaro\\Kelvane", 0, KEY_READ,
-                                              &hExisting) == ERROR_SUCCESS;
-    if (hExisting)
-        RegCloseKey(hExisting);
+    ProductApp product;
+    ids.clear();
     {
         RegKey key;
         ASSERT_TRUE(key.Open(kProductRootKey, nullptr, 1));
@@ -70,13 +124,55 @@ TEST(ServiceApp, StartReloadEndOfMonitoringAndStop)
     EXPECT_EQ(0, GetMonitoredSessionCount());
     EXPECT_TRUE(QuitEventIsSet());
     EventLog::SetSink(nullptr);
-    if (!bHadProductKey)
-        RegDeleteTreeW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Tessaro\\Kelvane");
 
     EXPECT_EQ((std::vector<DWORD>{MSG_SERVICE_STARTED, MSG_NOT_ENABLED_RESCAN, MSG_NOT_ENABLED_RESCAN,
                                   MSG_SERVICE_STARTED, MSG_NOT_ENABLED_RESCAN, MSG_SERVICE_STOPPING,
                                   MSG_SERVICE_STOPPED}),
               ids);
+}
+
+TEST(ServiceApp, StopWaitsForThePerSessionThreads)
+{
+    ProductApp product;
+    {
+        MyOpts opts;
+        opts.Reset();
+        opts.bEnable = 1;
+        opts.listInclude.RemoveAll();
+        opts.listInclude.Add(L"alice");
+        opts.listExclude.RemoveAll();
+        ASSERT_TRUE(opts.Store());
+    }
+    wchar_t szComputer[MAX_COMPUTERNAME_LENGTH + 1];
+    DWORD nChars = MAX_COMPUTERNAME_LENGTH + 1;
+    ASSERT_TRUE(GetComputerNameW(szComputer, &nChars));
+    ASSERT_TRUE(WtsScript::Reset());
+    ASSERT_TRUE(WtsScript::SetSessions({{5, WTSActive, L"alice", szComputer, L""}}));
+    NoMonitorOps ops;
+    KVThreadOps* pSystemOps = KVThread::pOps;
+    KVThread::pOps = &ops;
+    ids.clear();
+    firstStrings.clear();
+    EventLog::SetSink(RecordEvent);
+
+    SERVICE_STATUS status = {};
+    App(KV_APP_INITIALISE, &status);
+    App(KV_APP_START);
+    EXPECT_EQ(1, GetMonitoredSessionCount()) << "the session's thread";
+    for (int i = 0; i < 100 && ops.nStarts == 0; ++i)
+        Sleep(50);
+    EXPECT_GE(ops.nStarts, 1) << "its monitor was asked for";
+    App(SERVICE_CONTROL_STOP);
+    EXPECT_EQ(0, GetMonitoredSessionCount()) << "stop returns when the thread has ended";
+    EXPECT_FALSE(IsBackgroundThreadAlive());
+
+    EventLog::SetSink(nullptr);
+    KVThread::pOps = pSystemOps;
+    WtsScript::Reset();
+    EXPECT_EQ((std::vector<DWORD>{MSG_SERVICE_STARTED, MSG_MONITORING_USER, MSG_SERVICE_STOPPING, MSG_SERVICE_STOPPED}),
+              ids);
+    ASSERT_EQ(4u, firstStrings.size());
+    EXPECT_EQ(L"alice", firstStrings[1]);
 }
 
 } // namespace
