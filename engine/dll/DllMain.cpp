@@ -2,6 +2,7 @@
 #include "engine/entry/EngineEntry.h"
 #include "engine/entry/RunDoWinMain.h"
 #include "foundation/ProductInfo.h"
+#include "toolkit/ShellSubclass.h"
 
 namespace {
 
@@ -30,6 +31,7 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE hInstance, DWORD dwReason, LPVOID)
     if (dwReason == DLL_PROCESS_ATTACH) {
         KVModule::hEngine = hInstance;
         DisableThreadLibraryCalls(hInstance);
+        ShellSubclass::Initialize(14, L"KV");
     }
     return TRUE;
 }
