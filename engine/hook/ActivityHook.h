@@ -1,14 +1,10 @@
 // Interface of the activity hook library KVH64.DLL / KVH32.DLL, shared with the monitor.
 #pragma once
 #include <windows.h>
+#include "engine/service/Signals.h"
 
-// Activity kinds reported by the library and by the monitor.
-const int ACTIVITY_MOUSE = 1;
-const int ACTIVITY_KEYBOARD = 2;
-const int ACTIVITY_CPU = 3;
-const int ACTIVITY_SESSION = 4;
-
-// Called on the thread that called DoDllHook, while it retrieves or dispatches messages.
+// nKind is ACTIVITY_MOUSE or ACTIVITY_KEYBOARD. Called on the thread that called DoDllHook,
+// while it retrieves or dispatches messages.
 typedef void(CALLBACK* ActivityCallback)(int nKind, void* pContext);
 
 // DoDllHook(callback, context) starts reporting input to the callback; DoDllHook(null, null)

@@ -1,0 +1,159 @@
+// Monitor_Wnd: activity reports, session returns, the end of the session, codes 301-304.
+#include "engine/monitor/Monitor_Wnd.h"
+#include "engine/monitor/LogoffWarning.h"
+#include "engine/service/Signals.h"
+#include "foundation/CpuUsage.h"
+#include "foundation/WtsApi32.h"
+#include "toolkit/CompanyMsg.h"
+
+unsigned (*Monitor_Wnd::pfnCpuUsage)() = GetCpuUsage;
+DWORD (*Monitor_Wnd::pfnTickCount)() = GetTickCount;
+void (*Monitor_Wnd::pfnShowWarning)(MyOpts* pOpts) = ShowLogoffWarning;
+
+namespace {
+
+// Opens the session event of pszFmt with the narrow right the monitor has, sets it.
+int SetSessionEvent(const wchar_t* pszFmt, DWORD dwSessionId)
+{
+    wchar_t szName[MAX_PATH];
+    if (!FormatSessionEventName(szName, MAX_PATH, pszFmt, dwSessionId))
+        return 0;
+    Event event;
+    if (!event.Open(szName, 1, EVENT_MODIFY_STATE, FALSE))
+        return 0;
+    event.Set();
+    return 1;
+}
+
+} // namespace
+
+Monitor_Wnd::Monitor_Wnd(DWORD dwSession) : uMyCompanyMsg(GetMyCompanyMsg()), dwSessionId(dwSession)
+{
+    opts.bReducedLoad = 1;
+}
+
+Monitor_Wnd::~Monitor_Wnd()
+{
+    timer.Stop();
+    CSWnd::UnregisterClassW(kMonitorWndClass);
+}
+
+int Monitor_Wnd::LoadOptions()
+{
+    return opts.Load();
+}
+
+ActivityFilter Monitor_Wnd::GetFilter() const
+{
+    ActivityFilter filter;
+    filter.bEnable = opts.bEnable;
+    filter.bMonitorKB = opts.bMonitorKB;
+    filter.bMonitorMouse = opts.bMonitorMouse;
+    filter.bMonitorCPU = opts.bMonitorCPU;
+    filter.nPercentCPU = opts.nPercentCPU;
+    return filter;
+}
+
+int Monitor_Wnd::SignalActivity(int nKind)
+{
+    if (!SetSessionEvent(kIdleEventFmt, dwSessionId))
+        return 0;
+    NotifySettingsDialog(nKind);
+    return 1;
+}
+
+// The shared handle can be written by any process that loads the engine library: post (a
+// hung or foreign window never holds the monitor up), and only to a window of this session.
+void Monitor_Wnd::NotifySettingsDialog(int nKind)
+{
+    HWND hDlg = GetSharedDlgMainWnd();
+    if (!hDlg || !IsWindow(hDlg))
+        return;
+    DWORD dwDlgProcess = 0, dwDlgSession = 0, dwOwnSession = 0;
+    if (!GetWindowThreadProcessId(hDlg, &dwDlgProcess) || !ProcessIdToSessionId(dwDlgProcess, &dwDlgSession) ||
+        !ProcessIdToSessionId(GetCurrentProcessId(), &dwOwnSession) || dwDlgSession != dwOwnSession)
+        return;
+    PostMyCompanyMsg(hDlg, KVMSG_ACTIVITY, nKind);
+}
+
+void Monitor_Wnd::OnHookInput(int nKind)
+{
+    int nReport = pacer.OnInput(GetFilter(), nKind, pfnTickCount());
+    if (nReport)
+        SignalActivity(nReport);
+}
+
+void Monitor_Wnd::End()
+{
+    if (hWnd && IsWindow(hWnd))
+        DestroyWindow(hWnd);
+    PostQuitMessage(0);
+}
+
+// Also while a warning box runs its own loop on this thread: a set quit event ends the
+// monitor (the box goes with its owner) instead of waiting for the box to close.
+void Monitor_Wnd::OnTimer()
+{
+    if (quit.IsReady() && quit.IsSet()) {
+        End();
+        return;
+    }
+    ActivityFilter filter = GetFilter();
+    int bReadCpu = 0;
+    int nReport = pacer.OnTick(filter, pfnTickCount(), &bReadCpu);
+    if (nReport)
+        SignalActivity(nReport);
+    else if (bReadCpu && ActivityPacer::IsCpuActivity(filter, pfnCpuUsage()))
+        SignalActivity(ACTIVITY_CPU);
+}
+
+void Monitor_Wnd::OnEndSession()
+{
+    pacer.bSessionEnding = 1;
+    SetSessionEvent(kCancelEventFmt, dwSessionId);
+}
+
+LRESULT Monitor_Wnd::OnWndMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    if (uMsg == uMyCompanyMsg && uMyCompanyMsg) {
+        switch (wParam) {
+        case KVMSG_MONITOR_QUIT:
+            End();
+            break;
+        case KVMSG_MONITOR_RELOAD:
+            LoadOptions();
+            break;
+        case KVMSG_SHOW_WARNING:
+            pfnShowWarning(&opts);
+            break;
+        }
+    } else {
+        switch (uMsg) {
+        case WM_CREATE:
+            WtsApi32::WTSRegisterSessionNotification(hWnd, NOTIFY_FOR_THIS_SESSION);
+            timer.Start(hWnd, kTimerPeriod, nullptr, kTimerId);
+            break;
+        case WM_DESTROY:
+            timer.Stop();
+            WtsApi32::WTSUnRegisterSessionNotification(hWnd);
+            break;
+        case WM_TIMER:
+            OnTimer();
+            break;
+        case WM_WTSSESSION_CHANGE:
+            pacer.OnSessionChange(wParam, lParam, dwSessionId);
+            break;
+        case WM_ENDSESSION:
+            if (wParam)
+                OnEndSession();
+            break;
+        }
+    }
+    return CSWnd::OnWndMessage(uMsg, wParam, lParam);
+}
+
+void CALLBACK ActivityHook_CallBack(int nKind, void* pContext)
+{
+    if (pContext)
+        static_cast<Monitor_Wnd*>(pContext)->OnHookInput(nKind);
+}
