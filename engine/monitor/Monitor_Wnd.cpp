@@ -7,7 +7,7 @@
 #include "toolkit/CompanyMsg.h"
 
 unsigned (*Monitor_Wnd::pfnCpuUsage)() = GetCpuUsage;
-DWORD (*Monitor_Wnd::pfnTickCount)() = GetTickCount;
+DWORD(WINAPI* Monitor_Wnd::pfnTickCount)() = GetTickCount;
 void (*Monitor_Wnd::pfnShowWarning)(MyOpts* pOpts) = ShowLogoffWarning;
 
 namespace {

@@ -23,7 +23,7 @@ public:
     // Seams: the processor load read on a tick, the clock of the pacing, and the warning
     // shown for code 304.
     static unsigned (*pfnCpuUsage)();
-    static DWORD (*pfnTickCount)();
+    static DWORD(WINAPI* pfnTickCount)();
     static void (*pfnShowWarning)(MyOpts* pOpts);
 
     explicit Monitor_Wnd(DWORD dwSession);
