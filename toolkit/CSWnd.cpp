@@ -6,7 +6,6 @@
 #include "foundation/ProductInfo.h"
 #include <stdarg.h>
 #include <string.h>
-#include <algorithm>
 
 CSWnd* CSWnd::pWndInit = nullptr;
 const wchar_t CSWnd::pszPropName[] = L"CSWND";
@@ -17,16 +16,13 @@ const int kFmtChars = 1024;
 
 } // namespace
 
-CSWnd::CSWnd()
-{
-    listWndHooks.reserve(4);
-}
+CSWnd::CSWnd() {}
 
 CSWnd::~CSWnd()
 {
     if (hWnd && IsWindow(hWnd))
         Detach();
-    listWndHooks.clear();
+    listWndHooks.RemoveAll();
 }
 
 int CSWnd::IsKindOf(const char* pszClassName) const
@@ -91,14 +87,16 @@ CSWnd* CSWnd::FromHandle(HWND hWndOf)
 void CSWnd::AddWndHook(WMHook* pHook)
 {
     if (pHook)
-        listWndHooks.insert(listWndHooks.begin(), pHook);
+        listWndHooks.AddHead(pHook);
 }
 
+// A removed hook's node is emptied at once (it is never called again) and unlinked when no
+// dispatch walks the list.
 void CSWnd::RemoveWndHook(WMHook* pHook)
 {
-    for (auto& pEntry : listWndHooks) {
-        if (pEntry == pHook) {
-            pEntry = nullptr;
+    for (CSListNode* p = listWndHooks.GetHead(); p; p = CSList::GetNext(p)) {
+        if (p->pItem == pHook) {
+            p->pItem = nullptr;
             break;
         }
     }
@@ -113,12 +111,21 @@ void CSWnd::RemoveAllWndHooks()
         return;
     }
     bRemoveHooksPending = 0;
-    listWndHooks.clear();
+    listWndHooks.RemoveAll();
 }
 
 void CSWnd::CompactHooks()
 {
-    listWndHooks.erase(std::remove(listWndHooks.begin(), listWndHooks.end(), nullptr), listWndHooks.end());
+    while (listWndHooks.Remove(nullptr)) {
+    }
+}
+
+int CSWnd::GetWndHookCount() const
+{
+    int n = 0;
+    for (CSListNode* p = listWndHooks.GetHead(); p; p = CSList::GetNext(p))
+        n += p->pItem != nullptr;
+    return n;
 }
 
 LRESULT CSWnd::DoWndMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, WMHook* pAfter)
@@ -127,20 +134,16 @@ LRESULT CSWnd::DoWndMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, WMHook* pAf
     if (!hWndNow)
         return 0;
     ++nDispatchDepth;
-    size_t i = 0;
+    CSListNode* pNode = listWndHooks.GetHead();
     if (pAfter) {
-        i = listWndHooks.size();
-        for (size_t j = 0; j < listWndHooks.size(); ++j) {
-            if (listWndHooks[j] == pAfter) {
-                i = j + 1;
-                break;
-            }
-        }
+        CSListNode* pFound = listWndHooks.Find(pAfter);
+        pNode = pFound ? CSList::GetNext(pFound) : nullptr;
     }
     LRESULT lResult = 0;
     int bHandled = 0;
-    for (; i < listWndHooks.size(); ++i) {
-        WMHook* pHook = listWndHooks[i];
+    // Nodes stay linked while the depth is above 0, so the walk survives removals.
+    for (; pNode; pNode = CSList::GetNext(pNode)) {
+        WMHook* pHook = static_cast<WMHook*>(pNode->pItem);
         if (pHook && pHook->OnWndMessage(this, uMsg, wParam, lParam, &lResult)) {
             bHandled = 1;
             break;

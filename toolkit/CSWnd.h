@@ -3,7 +3,7 @@
 #pragma once
 #include <windows.h>
 #include <commctrl.h>
-#include <vector>
+#include "foundation/CSList.h"
 
 class WMHook;
 
@@ -19,7 +19,7 @@ public:
     int bIsControl = 0;
     int bCommCtrlSubclass = 0;  // subclassed through SetWindowSubclass
     int nDispatchDepth = 0;
-    std::vector<WMHook*> listWndHooks;  // front first; not owned
+    CSList listWndHooks;        // WMHook pointers, front first; not owned
     int bRemoveHooksPending = 0;
 
     // The object waiting to be bound to the window being created now (hand-over slot).
@@ -48,6 +48,7 @@ public:
     void AddWndHook(WMHook* pHook);
     void RemoveWndHook(WMHook* pHook);
     void RemoveAllWndHooks();
+    int GetWndHookCount() const;
     // Walks the hooks after pAfter (all when null), then the previous window procedure.
     LRESULT DoWndMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, WMHook* pAfter);
 
@@ -113,5 +114,6 @@ private:
     static LRESULT Dispatch(CSWnd* pWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
     void Bind(HWND hWndBind);
     void CompactHooks();
+    WMHook* FirstWndHook() const;
     int SetTextV(const wchar_t* pszFmtOrId, va_list args);
 };

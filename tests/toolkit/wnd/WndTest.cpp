@@ -85,7 +85,7 @@ TEST(CSWndHooks, HookAsksWhatTheWindowWouldAnswerWithoutIt)
     RecordingHook inner("I", &trace, 40);
     RecordingHook outer("O", &trace);
     outer.onProbe = [](CSWnd* pWnd, WPARAM, LPARAM, LRESULT* pResult) -> int {
-        WMHook* pSelf = pWnd->listWndHooks.front();
+        WMHook* pSelf = static_cast<WMHook*>(pWnd->listWndHooks.GetHead()->pItem);
         *pResult = pWnd->DoWndMessage(WM_PROBE, 0, 0, pSelf) + 2;
         return 1;
     };
@@ -109,7 +109,7 @@ TEST(CSWndHooks, RemoveAllDuringDispatchWaitsForTheOutermostDispatch)
             pWnd->RemoveAllWndHooks();
             // A nested message still passes the whole chain.
             EXPECT_EQ(9, SendMessageW(pWnd->hWnd, WM_PROBE, 1, 0));
-            EXPECT_EQ(2u, pWnd->listWndHooks.size());
+            EXPECT_EQ(2, pWnd->GetWndHookCount());
         }
         return 0;
     };
@@ -117,7 +117,8 @@ TEST(CSWndHooks, RemoveAllDuringDispatchWaitsForTheOutermostDispatch)
     wnd.AddWndHook(&remover);
     EXPECT_EQ(9, wnd.SendMsg(WM_PROBE));
     EXPECT_EQ("RRHH", trace);
-    EXPECT_TRUE(wnd.listWndHooks.empty());
+    EXPECT_EQ(0, wnd.GetWndHookCount());
+    EXPECT_TRUE(wnd.listWndHooks.IsEmpty());
     EXPECT_EQ(0, wnd.SendMsg(WM_PROBE));
     EXPECT_EQ("RRHH", trace);
     wnd.Destroy();

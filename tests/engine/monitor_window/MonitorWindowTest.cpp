@@ -1,0 +1,390 @@
+// The session monitor's window driven by messages in this process: kinds and filtering,
+// processor load through the seam, session returns, the end of the session, codes 301 and
+// 302, the settings dialog's notification, and the quit event while a warning box is open.
+#include "engine/monitor/Monitor_Wnd.h"
+#include "engine/service/Signals.h"
+#include "foundation/ProductInfo.h"
+#include "foundation/RegKey.h"
+#include "tests/common/ScratchKey.h"
+#include "toolkit/CompanyMsg.h"
+#include <gtest/gtest.h>
+#include <wtsapi32.h>
+#include <thread>
+#include <vector>
+
+namespace {
+
+const DWORD kSession = 7301;
+const wchar_t kWndClass[] = L"KvMonitorWndTest";
+
+DWORD dwFakeTick = 100000;
+DWORD WINAPI FakeTick()
+{
+    return dwFakeTick;
+}
+unsigned nFakeLoad = 0;
+int nLoadReads = 0;
+unsigned FakeLoad()
+{
+    ++nLoadReads;
+    return nFakeLoad;
+}
+
+// The session's two events as the service creates them; this test plays the service.
+class SessionEvents {
+public:
+    SessionEvents()
+    {
+        wchar_t szName[MAX_PATH];
+        FormatSessionEventName(szName, MAX_PATH, kIdleEventFmt, kSession);
+        EXPECT_TRUE(idle.CreateNew(szName, 1, FALSE, FALSE, nullptr));
+        FormatSessionEventName(szName, MAX_PATH, kCancelEventFmt, kSession);
+        EXPECT_TRUE(cancel.CreateNew(szName, 1, FALSE, FALSE, nullptr));
+    }
+    Event idle, cancel;
+};
+
+// A window standing in for the settings dialog; collects the activity kinds posted to it.
+class FakeDialog {
+public:
+    FakeDialog()
+    {
+        hWnd = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 1, 1, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+        SetSharedDlgMainWnd(hWnd);
+    }
+    ~FakeDialog()
+    {
+        SetSharedDlgMainWnd(nullptr);
+        DestroyWindow(hWnd);
+    }
+    std::vector<int> TakeKinds()
+    {
+        std::vector<int> kinds;
+        MSG msg;
+        while (PeekMessageW(&msg, hWnd, GetMyCompanyMsg(), GetMyCompanyMsg(), PM_REMOVE)) {
+            EXPECT_EQ(static_cast<WPARAM>(KVMSG_ACTIVITY), msg.wParam);
+            kinds.push_back(static_cast<int>(msg.lParam));
+        }
+        return kinds;
+    }
+    HWND hWnd;
+};
+
+class MonitorWindow : public testing::Test {
+protected:
+    static void SetUpTestSuite() { CSWnd::RegisterClassExW(0, kWndClass); }
+    static void TearDownTestSuite() { CSWnd::UnregisterClassW(kWndClass); }
+
+    void SetUp() override
+    {
+        Monitor_Wnd::pfnTickCount = FakeTick;
+        Monitor_Wnd::pfnCpuUsage = FakeLoad;
+        nLoadReads = 0;
+        nFakeLoad = 0;
+        dwFakeTick += 10000;
+    }
+    void TearDown() override
+    {
+        Monitor_Wnd::pfnTickCount = GetTickCount;
+        if (wnd.hWnd)
+            wnd.Destroy();
+    }
+
+    void Create(int bEnable, int bKB, int bMouse, int bCPU, int nPercent)
+    {
+        wnd.opts.Reset();
+        wnd.opts.bEnable = bEnable;
+        wnd.opts.bMonitorKB = bKB;
+        wnd.opts.bMonitorMouse = bMouse;
+        wnd.opts.bMonitorCPU = bCPU;
+        wnd.opts.nPercentCPU = nPercent;
+        ASSERT_TRUE(wnd.Create(kWndClass, L"", 0, 0, 0, 1, 1, nullptr, nullptr));
+        // The test drives the ticks itself.
+        wnd.timer.Stop();
+    }
+    void Tick() { wnd.SendMsg(WM_TIMER, Monitor_Wnd::kTimerId, 0); }
+
+    SessionEvents events;
+    FakeDialog dialog;
+    Monitor_Wnd wnd{kSession};
+};
+
+TEST_F(MonitorWindow, InputKindsAndTheirOptions)
+{
+    const struct {
+        int bEnable, bKB, bMouse;
+        int nKind;
+        int bReported;
+    } cases[] = {
+        {1, 1, 1, ACTIVITY_KEYBOARD, 1}, {1, 1, 1, ACTIVITY_MOUSE, 1},
+        {1, 0, 1, ACTIVITY_KEYBOARD, 0}, {1, 0, 1, ACTIVITY_MOUSE, 1},
+        {1, 1, 0, ACTIVITY_MOUSE, 0},    {1, 1, 0, ACTIVITY_KEYBOARD, 1},
+        {0, 1, 1, ACTIVITY_KEYBOARD, 0}, {0, 1, 1, ACTIVITY_MOUSE, 0},
+    };
+    Create(1, 1, 1, 0, 25);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "Enable " << c.bEnable << " KB " << c.bKB << " Mouse " << c.bMouse
+                                        << " kind " << c.nKind);
+        wnd.opts.bEnable = c.bEnable;
+        wnd.opts.bMonitorKB = c.bKB;
+        wnd.opts.bMonitorMouse = c.bMouse;
+        dwFakeTick += 5000;
+        ActivityHook_CallBack(c.nKind, &wnd);
+        EXPECT_EQ(c.bReported, events.idle.IsSet());
+        EXPECT_EQ(c.bReported ? std::vector<int>{c.nKind} : std::vector<int>{}, dialog.TakeKinds());
+        // A dropped input is not kept for the tick either.
+        Tick();
+        EXPECT_FALSE(events.idle.IsSet());
+    }
+}
+
+TEST_F(MonitorWindow, InputWithinASecondIsMergedIntoOneReportAtTheTick)
+{
+    Create(1, 1, 1, 0, 25);
+    ActivityHook_CallBack(ACTIVITY_KEYBOARD, &wnd);
+    EXPECT_TRUE(events.idle.IsSet());
+    dwFakeTick += 300;
+    ActivityHook_CallBack(ACTIVITY_KEYBOARD, &wnd);
+    dwFakeTick += 100;
+    ActivityHook_CallBack(ACTIVITY_MOUSE, &wnd);
+    EXPECT_FALSE(events.idle.IsSet());
+    Tick();
+    EXPECT_TRUE(events.idle.IsSet());
+    EXPECT_EQ((std::vector<int>{ACTIVITY_KEYBOARD, ACTIVITY_KEYBOARD}), dialog.TakeKinds());
+    Tick();
+    EXPECT_FALSE(events.idle.IsSet());
+}
+
+TEST_F(MonitorWindow, ProcessorLoadAtAndAroundPercentCPU)
+{
+    Create(1, 1, 1, 1, 40);
+    const struct {
+        unsigned nLoad;
+        int bReported;
+    } cases[] = {{39, 0}, {40, 1}, {41, 1}, {0, 0}, {100, 1}};
+    for (const auto& c : cases) {
+        nFakeLoad = c.nLoad;
+        Tick();
+        EXPECT_EQ(c.bReported, events.idle.IsSet()) << "load " << c.nLoad;
+        EXPECT_EQ(c.bReported ? std::vector<int>{ACTIVITY_CPU} : std::vector<int>{}, dialog.TakeKinds());
+    }
+    EXPECT_EQ(5, nLoadReads);
+    // Enable does not stop processor reports; PercentCPU 0 reports every tick.
+    wnd.opts.bEnable = 0;
+    wnd.opts.nPercentCPU = 0;
+    nFakeLoad = 0;
+    Tick();
+    EXPECT_TRUE(events.idle.IsSet());
+    // MonitorCPU 0: the load is not even read.
+    wnd.opts.bMonitorCPU = 0;
+    Tick();
+    EXPECT_FALSE(events.idle.IsSet());
+    EXPECT_EQ(6, nLoadReads);
+}
+
+TEST_F(MonitorWindow, ReturnToTheSessionIsReportedAtTheNextTick)
+{
+    Create(0, 1, 1, 0, 25);
+    const struct {
+        WPARAM wCode;
+        DWORD dwSession;
+        int bReported;
+    } cases[] = {
+        {WTS_SESSION_UNLOCK, kSession, 1},      {WTS_CONSOLE_CONNECT, kSession, 1},
+        {WTS_REMOTE_CONNECT, kSession, 1},      {WTS_SESSION_LOCK, kSession, 0},
+        {WTS_SESSION_LOGON, kSession, 0},       {WTS_SESSION_LOGOFF, kSession, 0},
+        {WTS_CONSOLE_DISCONNECT, kSession, 0},  {WTS_REMOTE_DISCONNECT, kSession, 0},
+        {WTS_SESSION_REMOTE_CONTROL, kSession, 0}, {WTS_SESSION_UNLOCK, kSession + 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "code " << c.wCode << " session " << c.dwSession);
+        wnd.SendMsg(WM_WTSSESSION_CHANGE, c.wCode, c.dwSession);
+        EXPECT_FALSE(events.idle.IsSet());
+        Tick();
+        EXPECT_EQ(c.bReported, events.idle.IsSet());
+        EXPECT_EQ(c.bReported ? std::vector<int>{ACTIVITY_SESSION} : std::vector<int>{}, dialog.TakeKinds());
+    }
+}
+
+TEST_F(MonitorWindow, EndOfSessionSetsTheCancelEventAndStopsReports)
+{
+    Create(1, 1, 1, 1, 0);
+    // Called off by another program: nothing changes.
+    wnd.SendMsg(WM_ENDSESSION, FALSE, 0);
+    EXPECT_FALSE(events.cancel.IsSet());
+    ActivityHook_CallBack(ACTIVITY_MOUSE, &wnd);
+    EXPECT_TRUE(events.idle.IsSet());
+
+    wnd.SendMsg(WM_ENDSESSION, TRUE, 0);
+    EXPECT_TRUE(events.cancel.IsSet());
+    dwFakeTick += 5000;
+    ActivityHook_CallBack(ACTIVITY_KEYBOARD, &wnd);
+    Tick();
+    wnd.SendMsg(WM_WTSSESSION_CHANGE, WTS_SESSION_UNLOCK, kSession);
+    Tick();
+    EXPECT_FALSE(events.idle.IsSet());
+    EXPECT_EQ(0, nLoadReads);
+}
+
+TEST_F(MonitorWindow, MissingEventsLoseTheReportQuietly)
+{
+    Create(1, 1, 1, 0, 25);
+    events.idle.Close();
+    events.cancel.Close();
+    EXPECT_EQ(0, wnd.SignalActivity(ACTIVITY_KEYBOARD));
+    EXPECT_TRUE(dialog.TakeKinds().empty());
+    wnd.SendMsg(WM_ENDSESSION, TRUE, 0);
+    EXPECT_EQ(1, wnd.pacer.bSessionEnding);
+}
+
+// The settings dialog's thread is stuck: the report must neither wait for it nor get lost.
+TEST_F(MonitorWindow, HungSettingsDialogNeverHoldsTheMonitorUp)
+{
+    Create(1, 1, 1, 0, 25);
+    struct Stuck {
+        HANDLE hCreated = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        HANDLE hRelease = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        HWND hDlg = nullptr;
+        std::vector<int> kinds;
+    } stuck;
+    std::thread dialogThread([&stuck] {
+            Stuck* s = &stuck;
+            s->hDlg = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+            SetEvent(s->hCreated);
+            WaitForSingleObject(s->hRelease, INFINITE);
+            MSG msg;
+            while (PeekMessageW(&msg, s->hDlg, GetMyCompanyMsg(), GetMyCompanyMsg(), PM_REMOVE))
+                s->kinds.push_back(static_cast<int>(msg.lParam));
+            DestroyWindow(s->hDlg);
+        });
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(stuck.hCreated, 5000));
+    SetSharedDlgMainWnd(stuck.hDlg);
+    // Reported from a second thread, so that a monitor that waits for the dialog fails here
+    // instead of hanging the test.
+    HANDLE hSignalled = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    int nFirst = 0, nSecond = 0;
+    std::thread signaller([&] {
+        nFirst = wnd.SignalActivity(ACTIVITY_MOUSE);
+        nSecond = wnd.SignalActivity(ACTIVITY_KEYBOARD);
+        SetEvent(hSignalled);
+    });
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(hSignalled, 3000));
+    EXPECT_TRUE(events.idle.IsSet());
+    SetEvent(stuck.hRelease);
+    signaller.join();
+    CloseHandle(hSignalled);
+    EXPECT_EQ(1, nFirst);
+    EXPECT_EQ(1, nSecond);
+    dialogThread.join();
+    EXPECT_EQ((std::vector<int>{ACTIVITY_MOUSE, ACTIVITY_KEYBOARD}), stuck.kinds);
+    // A handle that names no window any more: nothing is sent, the report still counts.
+    SetSharedDlgMainWnd(stuck.hDlg);
+    EXPECT_EQ(1, wnd.SignalActivity(ACTIVITY_MOUSE));
+    CloseHandle(stuck.hCreated);
+    CloseHandle(stuck.hRelease);
+}
+
+TEST_F(MonitorWindow, Code301DestroysTheWindowAndPostsQuit)
+{
+    Create(1, 1, 1, 0, 25);
+    HWND hWnd = wnd.hWnd;
+    SendMyCompanyMsg(hWnd, KVMSG_MONITOR_QUIT, 0);
+    EXPECT_FALSE(IsWindow(hWnd));
+    EXPECT_EQ(nullptr, wnd.hWnd);
+    MSG msg;
+    ASSERT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(0u, msg.wParam);
+    // Codes the monitor does not know change nothing.
+    Create(1, 1, 1, 0, 25);
+    SendMyCompanyMsg(wnd.hWnd, KVMSG_ACTIVITY, ACTIVITY_MOUSE);
+    SendMyCompanyMsg(wnd.hWnd, 999, 0);
+    EXPECT_TRUE(IsWindow(wnd.hWnd));
+    EXPECT_FALSE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+}
+
+TEST_F(MonitorWindow, Code302ReloadsTheOptions)
+{
+    ScratchKey key(L"MonitorWindow");
+    AppInstance app(GetModuleHandleW(nullptr), nullptr);
+    app.SetAppRootKey(key.Path());
+    ProductInfo::EnterApp(&app);
+    {
+        RegKey reg;
+        ASSERT_TRUE(reg.Open(key.Path(), nullptr, 1));
+        reg.PutDword(L"Enable", 1, 0);
+        reg.PutDword(L"MonitorKB", 0, 0);
+        reg.PutStr(L"MessageText", L"Save your work", 0);
+        reg.PutStr(L"MessageTextIfLocked", L"not for the monitor", 0);
+    }
+    Create(0, 1, 1, 0, 25);
+    SendMyCompanyMsg(wnd.hWnd, KVMSG_MONITOR_RELOAD, 0);
+    EXPECT_EQ(1, wnd.opts.bEnable);
+    EXPECT_EQ(0, wnd.opts.bMonitorKB);
+    EXPECT_EQ(1, wnd.opts.bMonitorMouse);
+    EXPECT_STREQ(L"Save your work", wnd.opts.szMsgText);
+    EXPECT_STREQ(L"", wnd.opts.szMsgTextLocked);
+    ActivityHook_CallBack(ACTIVITY_KEYBOARD, &wnd);
+    EXPECT_FALSE(events.idle.IsSet());
+    ActivityHook_CallBack(ACTIVITY_MOUSE, &wnd);
+    EXPECT_TRUE(events.idle.IsSet());
+    // A key that cannot be read leaves the defaults: monitoring off.
+    key.Remove();
+    SendMyCompanyMsg(wnd.hWnd, KVMSG_MONITOR_RELOAD, 0);
+    EXPECT_EQ(0, wnd.opts.bEnable);
+    EXPECT_EQ(1, wnd.opts.bMonitorKB);
+    ProductInfo::LeaveApp(&app);
+}
+
+// The warning box shown for code 304 runs its own loop on the monitor's thread.
+const wchar_t kBoxCaption[] = L"Kelvane test warning";
+void ShowTestWarning(MyOpts*)
+{
+    HWND hOwner = FindWindowW(kWndClass, nullptr);
+    MessageBoxW(hOwner, L"idle", kBoxCaption, MB_OK);
+}
+
+TEST_F(MonitorWindow, QuitEventClosesAnOpenWarningAndEndsTheMonitor)
+{
+    void (*pfnSaved)(MyOpts*) = Monitor_Wnd::pfnShowWarning;
+    Monitor_Wnd::pfnShowWarning = ShowTestWarning;
+    Monitor_Wnd::pfnTickCount = GetTickCount;
+    Create(1, 1, 1, 0, 25);
+    wnd.timer.Start(wnd.hWnd, Monitor_Wnd::kTimerPeriod, nullptr, Monitor_Wnd::kTimerId);
+    ASSERT_TRUE(wnd.quit.CreateOrOpen(nullptr, 0, TRUE, FALSE, nullptr));
+    struct Watch {
+        HANDLE hQuit;
+        int bBoxSeen = 0;
+        int bForced = 0;
+    } watch{wnd.quit};
+    std::thread watchThread([&watch] {
+            Watch* w = &watch;
+            HWND hBox = nullptr;
+            for (int i = 0; i < 100 && !hBox; ++i, Sleep(50))
+                hBox = FindWindowW(L"#32770", kBoxCaption);
+            w->bBoxSeen = hBox != nullptr;
+            Sleep(300);
+            SetEvent(w->hQuit);
+            // The monitor must close the box itself; only a failing monitor needs this.
+            for (int i = 0; i < 100 && IsWindow(hBox); ++i)
+                Sleep(50);
+            if (IsWindow(hBox)) {
+                w->bForced = 1;
+                PostMessageW(hBox, WM_COMMAND, IDOK, 0);
+            }
+        });
+    PostMyCompanyMsg(wnd.hWnd, KVMSG_SHOW_WARNING, kSession);
+    MSG msg;
+    DWORD dwStart = GetTickCount();
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0)
+        DispatchMessageW(&msg);
+    DWORD dwElapsed = GetTickCount() - dwStart;
+    watchThread.join();
+    Monitor_Wnd::pfnShowWarning = pfnSaved;
+    EXPECT_TRUE(watch.bBoxSeen);
+    EXPECT_FALSE(watch.bForced);
+    EXPECT_EQ(nullptr, wnd.hWnd);
+    EXPECT_EQ(nullptr, FindWindowW(L"#32770", kBoxCaption));
+    EXPECT_LT(dwElapsed, 5000u);
+}
+
+} // namespace
