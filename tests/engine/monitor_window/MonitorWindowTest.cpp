@@ -375,12 +375,23 @@ TEST_F(MonitorWindow, QuitEventClosesAnOpenWarningAndEndsTheMonitor)
     PostMyCompanyMsg(wnd.hWnd, KVMSG_SHOW_WARNING, kSession);
     MSG msg;
     DWORD dwStart = GetTickCount();
-    while (GetMessageW(&msg, nullptr, 0, 0) > 0)
-        DispatchMessageW(&msg);
+    int bQuit = 0;
+    while (!bQuit && GetTickCount() - dwStart < 8000) {
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT) {
+                bQuit = 1;
+                break;
+            }
+            DispatchMessageW(&msg);
+        }
+        if (!bQuit)
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
+    }
     DWORD dwElapsed = GetTickCount() - dwStart;
     watchThread.join();
     Monitor_Wnd::pfnShowWarning = pfnSaved;
     EXPECT_TRUE(watch.bBoxSeen);
+    EXPECT_TRUE(bQuit);
     EXPECT_FALSE(watch.bForced);
     EXPECT_EQ(nullptr, wnd.hWnd);
     EXPECT_EQ(nullptr, FindWindowW(L"#32770", kBoxCaption));

@@ -1,0 +1,354 @@
+// The session monitor process: one per desktop, the quit event and code 301 end it, the end
+// of the session, session returns and real input (SendInput) reach the session's activity
+// event, and a missing or wrong hook library ends it with its message and exit code.
+#include "engine/service/Signals.h"
+#include "foundation/Event.h"
+#include "foundation/RegKey.h"
+#include "tests/common/BoxWatcher.h"
+#include "toolkit/CompanyMsg.h"
+#include <gtest/gtest.h>
+#include <wtsapi32.h>
+#include <string>
+
+namespace {
+
+const DWORD kSession = 7302;
+const wchar_t kProductKey[] = L"HKLM\\SOFTWARE\\Tessaro\\Kelvane";
+const wchar_t* const kHost = sizeof(void*) == 8 ? L"KV64.EXE" : L"KV32.EXE";
+const wchar_t* const kEngine = sizeof(void*) == 8 ? L"KV64.dll" : L"KV32.dll";
+const wchar_t* const kHook = sizeof(void*) == 8 ? L"KVH64.DLL" : L"KVH32.DLL";
+
+std::wstring BinFolder()
+{
+    wchar_t szPath[MAX_PATH];
+    GetModuleFileNameW(nullptr, szPath, MAX_PATH);
+    *wcsrchr(szPath, L'\\') = 0;
+    return szPath;
+}
+
+struct BoxSearch {
+    DWORD dwPid;
+    HWND hFound;
+};
+
+BOOL CALLBACK FindBox(HWND hWnd, LPARAM lParam)
+{
+    BoxSearch* pSearch = reinterpret_cast<BoxSearch*>(lParam);
+    wchar_t szClass[16] = L"";
+    DWORD dwPid = 0;
+    GetWindowThreadProcessId(hWnd, &dwPid);
+    GetClassNameW(hWnd, szClass, 16);
+    if (dwPid == pSearch->dwPid && wcscmp(szClass, L"#32770") == 0 && IsWindowVisible(hWnd)) {
+        pSearch->hFound = hWnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// One monitor process, ended and reaped by the destructor if the test did not.
+class MonitorProcess {
+public:
+    explicit MonitorProcess(const std::wstring& strFolder = BinFolder())
+    {
+        std::wstring strCmd = L"\"" + strFolder + L"\\" + kHost + L"\" /monitor:" + std::to_wstring(kSession);
+        STARTUPINFOW si = {sizeof(si)};
+        bStarted = CreateProcessW(nullptr, &strCmd[0], nullptr, nullptr, FALSE, 0, nullptr, strFolder.c_str(), &si, &pi);
+        EXPECT_TRUE(bStarted) << GetLastError();
+    }
+    ~MonitorProcess()
+    {
+        if (!bStarted)
+            return;
+        if (WaitForSingleObject(pi.hProcess, 0) == WAIT_TIMEOUT) {
+            TerminateProcess(pi.hProcess, 99);
+            WaitForSingleObject(pi.hProcess, 5000);
+        }
+        CloseHandle(pi.hProcess);
+        CloseHandle(pi.hThread);
+    }
+    // The process's monitor window, waited for; null when it has none.
+    HWND WaitForWindow(DWORD dwMs = 15000)
+    {
+        for (DWORD dwStart = GetTickCount(); GetTickCount() - dwStart < dwMs; Sleep(50)) {
+            HWND hWnd = FindWindowW(kMonitorWndClass, nullptr);
+            DWORD dwPid = 0;
+            if (hWnd && GetWindowThreadProcessId(hWnd, &dwPid) && dwPid == pi.dwProcessId)
+                return hWnd;
+            if (WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0)
+                return nullptr;
+        }
+        return nullptr;
+    }
+    // Exit code, or STILL_ACTIVE when it did not end in time.
+    DWORD WaitForExit(DWORD dwMs)
+    {
+        WaitForSingleObject(pi.hProcess, dwMs);
+        DWORD dwCode = STILL_ACTIVE;
+        GetExitCodeProcess(pi.hProcess, &dwCode);
+        return dwCode;
+    }
+    // The first message box of the process, waited for; null when none came.
+    HWND WaitForBox(DWORD dwMs = 15000)
+    {
+        BoxSearch search = {pi.dwProcessId, nullptr};
+        for (DWORD dwStart = GetTickCount(); GetTickCount() - dwStart < dwMs && !search.hFound; Sleep(50))
+            EnumWindows(FindBox, reinterpret_cast<LPARAM>(&search));
+        return search.hFound;
+    }
+
+    PROCESS_INFORMATION pi = {};
+    BOOL bStarted = FALSE;
+};
+
+// The session's events as the per-session thread creates them.
+class SessionEvents {
+public:
+    SessionEvents()
+    {
+        wchar_t szName[MAX_PATH];
+        FormatSessionEventName(szName, MAX_PATH, kIdleEventFmt, kSession);
+        EXPECT_TRUE(idle.CreateNew(szName, 1, FALSE, FALSE, nullptr));
+        FormatSessionEventName(szName, MAX_PATH, kCancelEventFmt, kSession);
+        EXPECT_TRUE(cancel.CreateNew(szName, 1, FALSE, FALSE, nullptr));
+    }
+    Event idle, cancel;
+};
+
+// Settings in the product key for the monitor to load; the values go again afterwards.
+class ProductSettings {
+public:
+    ProductSettings() { Remove(); }
+    ~ProductSettings() { Remove(); }
+    void Set(int bEnable, int bKB, int bMouse)
+    {
+        RegKey key;
+        ASSERT_TRUE(key.Open(kProductKey, nullptr, 1));
+        key.PutDword(L"Enable", static_cast<DWORD>(bEnable), 0);
+        key.PutDword(L"MonitorKB", static_cast<DWORD>(bKB), 0);
+        key.PutDword(L"MonitorMouse", static_cast<DWORD>(bMouse), 0);
+    }
+    void Remove()
+    {
+        RegKey key;
+        if (!key.Open(kProductKey, nullptr, 1))
+            return;
+        key.DelValue(L"Enable");
+        key.DelValue(L"MonitorKB");
+        key.DelValue(L"MonitorMouse");
+    }
+};
+
+void SendKey()
+{
+    INPUT in[2] = {};
+    in[0].type = in[1].type = INPUT_KEYBOARD;
+    in[0].ki.wVk = in[1].ki.wVk = VK_SHIFT;
+    in[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(2, in, sizeof(INPUT));
+}
+
+void SendMouse()
+{
+    static int nStep = 1;
+    nStep = -nStep;
+    INPUT in = {};
+    in.type = INPUT_MOUSE;
+    in.mi.dx = nStep * 3;
+    in.mi.dy = nStep * 2;
+    in.mi.dwFlags = MOUSEEVENTF_MOVE;
+    SendInput(1, &in, sizeof(INPUT));
+}
+
+TEST(MonitorProcess, OneMonitorPerDesktopAndTheQuitEventEndsIt)
+{
+    Event quit;
+    ASSERT_TRUE(quit.CreateNew(kQuitEventName, 1, TRUE, FALSE, nullptr));
+    MonitorProcess first;
+    HWND hWnd = first.WaitForWindow();
+    ASSERT_TRUE(hWnd);
+
+    MonitorProcess second;
+    EXPECT_EQ(0u, second.WaitForExit(10000));
+    EXPECT_EQ(hWnd, FindWindowW(kMonitorWndClass, nullptr));
+    EXPECT_EQ(nullptr, second.WaitForBox(200));
+
+    quit.Set();
+    EXPECT_EQ(0u, first.WaitForExit(10000));
+    EXPECT_FALSE(IsWindow(hWnd));
+}
+
+TEST(MonitorProcess, Code301EndsItWithoutAQuitEvent)
+{
+    MonitorProcess monitor;
+    HWND hWnd = monitor.WaitForWindow();
+    ASSERT_TRUE(hWnd);
+    PostMyCompanyMsg(hWnd, KVMSG_MONITOR_QUIT, 0);
+    EXPECT_EQ(0u, monitor.WaitForExit(10000));
+    EXPECT_EQ(nullptr, FindWindowW(kMonitorWndClass, nullptr));
+}
+
+TEST(MonitorProcess, EndOfSessionAndSessionReturnsSentToTheWindow)
+{
+    SessionEvents events;
+    MonitorProcess monitor;
+    HWND hWnd = monitor.WaitForWindow();
+    ASSERT_TRUE(hWnd);
+    // Monitoring is off (no settings): session returns count all the same.
+    const struct {
+        WPARAM wCode;
+        DWORD dwSession;
+        int bReported;
+    } cases[] = {
+        {WTS_SESSION_UNLOCK, kSession, 1}, {WTS_SESSION_LOCK, kSession, 0},
+        {WTS_REMOTE_CONNECT, kSession, 1}, {WTS_SESSION_LOGOFF, kSession, 0},
+        {WTS_CONSOLE_CONNECT, kSession + 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "code " << c.wCode << " session " << c.dwSession);
+        SendMessageW(hWnd, WM_WTSSESSION_CHANGE, c.wCode, c.dwSession);
+        EXPECT_EQ(c.bReported, events.idle.Wait(2500));
+    }
+
+    SendMessageW(hWnd, WM_ENDSESSION, FALSE, 0);
+    EXPECT_FALSE(events.cancel.Wait(300));
+    SendMessageW(hWnd, WM_WTSSESSION_CHANGE, WTS_SESSION_UNLOCK, kSession);
+    EXPECT_TRUE(events.idle.Wait(2500));
+
+    SendMessageW(hWnd, WM_ENDSESSION, TRUE, 0);
+    EXPECT_TRUE(events.cancel.Wait(300));
+    SendMessageW(hWnd, WM_WTSSESSION_CHANGE, WTS_SESSION_UNLOCK, kSession);
+    EXPECT_FALSE(events.idle.Wait(2500));
+    PostMyCompanyMsg(hWnd, KVMSG_MONITOR_QUIT, 0);
+    EXPECT_EQ(0u, monitor.WaitForExit(10000));
+}
+
+TEST(MonitorProcess, RealInputIsReportedAtMostOncePerSecond)
+{
+    ProductSettings settings;
+    settings.Set(1, 1, 1);
+    SessionEvents events;
+    MonitorProcess monitor;
+    HWND hWnd = monitor.WaitForWindow();
+    ASSERT_TRUE(hWnd);
+    Sleep(1200);
+
+    // The first input after a quiet second is reported at once.
+    DWORD dwStart = GetTickCount();
+    SendKey();
+    ASSERT_TRUE(events.idle.Wait(700));
+    EXPECT_LT(GetTickCount() - dwStart, 700u);
+
+    // Input for three seconds, every 50 ms: one report per tick at most, never one per input.
+    int nReports = 0, nInputs = 0;
+    for (dwStart = GetTickCount(); GetTickCount() - dwStart < 3000; ++nInputs) {
+        (nInputs % 2 ? SendKey : SendMouse)();
+        nReports += events.idle.Wait(50);
+    }
+    EXPECT_GE(nInputs, 40);
+    EXPECT_GE(nReports, 2);
+    EXPECT_LE(nReports, 5);
+
+    // Input within the second after a report waits for the next tick: one more report.
+    events.idle.Wait(1500);
+    Sleep(1100);
+    SendKey();
+    ASSERT_TRUE(events.idle.Wait(700));
+    SendMouse();
+    SendKey();
+    EXPECT_TRUE(events.idle.Wait(1500));
+    EXPECT_FALSE(events.idle.Wait(1500));
+    PostMyCompanyMsg(hWnd, KVMSG_MONITOR_QUIT, 0);
+    EXPECT_EQ(0u, monitor.WaitForExit(10000));
+}
+
+TEST(MonitorProcess, RealInputFollowsMonitorKBMonitorMouseAndEnable)
+{
+    ProductSettings settings;
+    settings.Set(1, 1, 1);
+    SessionEvents events;
+    MonitorProcess monitor;
+    HWND hWnd = monitor.WaitForWindow();
+    ASSERT_TRUE(hWnd);
+    const struct {
+        int bEnable, bKB, bMouse;
+        int bKeyReported, bMouseReported;
+    } cases[] = {
+        {1, 0, 1, 0, 1},
+        {1, 1, 0, 1, 0},
+        {0, 1, 1, 0, 0},
+        {1, 1, 1, 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "Enable " << c.bEnable << " KB " << c.bKB << " Mouse " << c.bMouse);
+        settings.Set(c.bEnable, c.bKB, c.bMouse);
+        // Reload, as the configuration utility asks after saving.
+        SendMyCompanyMsg(hWnd, KVMSG_MONITOR_RELOAD, 0);
+        // A key press is two inputs: the release waits for the tick. Let it pass and take
+        // it, so that each wait below sees only the input sent just before it.
+        Sleep(1100);
+        events.idle.Wait(0);
+        SendKey();
+        EXPECT_EQ(c.bKeyReported, events.idle.Wait(1500));
+        Sleep(1100);
+        events.idle.Wait(0);
+        SendMouse();
+        EXPECT_EQ(c.bMouseReported, events.idle.Wait(1500));
+    }
+    PostMyCompanyMsg(hWnd, KVMSG_MONITOR_QUIT, 0);
+    EXPECT_EQ(0u, monitor.WaitForExit(10000));
+}
+
+// A copy of the host and the engine library in a scratch folder, with pszHookSource (or
+// nothing) in the place of the hook library.
+class ScratchInstall {
+public:
+    explicit ScratchInstall(const wchar_t* pszHookSource)
+    {
+        wchar_t szTemp[MAX_PATH];
+        GetTempPathW(MAX_PATH, szTemp);
+        strFolder = std::wstring(szTemp) + L"kvmonitor-" + std::to_wstring(GetCurrentProcessId());
+        CreateDirectoryW(strFolder.c_str(), nullptr);
+        std::wstring strBin = BinFolder();
+        EXPECT_TRUE(CopyFileW((strBin + L"\\" + kHost).c_str(), (strFolder + L"\\" + kHost).c_str(), FALSE));
+        EXPECT_TRUE(CopyFileW((strBin + L"\\" + kEngine).c_str(), (strFolder + L"\\" + kEngine).c_str(), FALSE));
+        if (pszHookSource)
+            EXPECT_TRUE(CopyFileW((strBin + L"\\" + pszHookSource).c_str(), (strFolder + L"\\" + kHook).c_str(), FALSE));
+    }
+    ~ScratchInstall()
+    {
+        for (const wchar_t* pszFile : {kHost, kEngine, kHook})
+            DeleteFileW((strFolder + L"\\" + pszFile).c_str());
+        RemoveDirectoryW(strFolder.c_str());
+    }
+    std::wstring strFolder;
+};
+
+TEST(MonitorProcess, HookLibraryMissingOrWithoutEntryPoint)
+{
+    const struct {
+        const wchar_t* pszHookSource;
+        const wchar_t* pszTextFmt;
+        DWORD dwExitCode;
+    } cases[] = {
+        {nullptr, L"Cannot load %s", 1},
+        {L"kvtest_nohookentry.dll", L"Cannot use %s (corrupted file?)", 2},
+    };
+    for (const auto& c : cases) {
+        wchar_t szText[128];
+        _snwprintf(szText, 128, c.pszTextFmt, kHook);
+        SCOPED_TRACE(testing::Message() << c.dwExitCode);
+        ScratchInstall install(c.pszHookSource);
+        MonitorProcess monitor(install.strFolder);
+        HWND hBox = monitor.WaitForBox();
+        ASSERT_TRUE(hBox);
+        SeenBox box = BoxWatcher::Read(hBox);
+        EXPECT_EQ(L"Kelvane", box.strCaption);
+        EXPECT_NE(std::wstring::npos, box.strText.find(szText)) << std::string(box.strText.begin(), box.strText.end());
+        EXPECT_EQ(nullptr, FindWindowW(kMonitorWndClass, nullptr));
+        EXPECT_EQ(STILL_ACTIVE, monitor.WaitForExit(300));
+        PostMessageW(hBox, WM_COMMAND, IDOK, 0);
+        EXPECT_EQ(c.dwExitCode, monitor.WaitForExit(10000));
+    }
+}
+
+} // namespace
