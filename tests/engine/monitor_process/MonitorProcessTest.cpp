@@ -311,8 +311,9 @@ public:
         std::wstring strBin = BinFolder();
         EXPECT_TRUE(CopyFileW((strBin + L"\\" + kHost).c_str(), (strFolder + L"\\" + kHost).c_str(), FALSE));
         EXPECT_TRUE(CopyFileW((strBin + L"\\" + kEngine).c_str(), (strFolder + L"\\" + kEngine).c_str(), FALSE));
-        if (pszHookSource)
+        if (pszHookSource) {
             EXPECT_TRUE(CopyFileW((strBin + L"\\" + pszHookSource).c_str(), (strFolder + L"\\" + kHook).c_str(), FALSE));
+        }
     }
     ~ScratchInstall()
     {
