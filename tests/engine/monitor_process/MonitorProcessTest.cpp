@@ -159,6 +159,14 @@ void SendMouse()
     SendInput(1, &in, sizeof(INPUT));
 }
 
+// Windows that other programs open under the pointer make Wine report mouse input; the
+// input tests keep the pointer in the screen's far corner, where no window opens.
+void ParkPointer()
+{
+    SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
+    Sleep(200);
+}
+
 TEST(MonitorProcess, OneMonitorPerDesktopAndTheQuitEventEndsIt)
 {
     Event quit;
@@ -230,7 +238,9 @@ TEST(MonitorProcess, RealInputIsReportedAtMostOncePerSecond)
     MonitorProcess monitor;
     HWND hWnd = monitor.WaitForWindow();
     ASSERT_TRUE(hWnd);
+    ParkPointer();
     Sleep(1200);
+    events.idle.Wait(0);
 
     // The first input after a quiet second is reported at once.
     DWORD dwStart = GetTickCount();
@@ -278,6 +288,7 @@ TEST(MonitorProcess, RealInputFollowsMonitorKBMonitorMouseAndEnable)
         {0, 1, 1, 0, 0},
         {1, 1, 1, 1, 1},
     };
+    ParkPointer();
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "Enable " << c.bEnable << " KB " << c.bKB << " Mouse " << c.bMouse);
         settings.Set(c.bEnable, c.bKB, c.bMouse);

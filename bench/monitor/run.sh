@@ -1,0 +1,51 @@
+#!/bin/bash
+# Session monitor benchmark: the monitor (the service host with "/monitor") against a bare
+# message-loop program built the same way, in one fresh Wine prefix, side by side.
+# Prints each one's CPU time while idle, its CPU time per input event and its memory, and
+# the ratios. usage: bench/monitor/run.sh [IDLE_SECONDS=60] [INPUT_EVENTS=2000] [BITS=64]
+set -uo pipefail
+top=$(cd "$(dirname "$0")/../.." && pwd)
+idle_s=${1:-60}
+events=${2:-2000}
+bits=${3:-64}
+build=${KV_BUILD_ROOT:-$top/build}/win$bits/bin
+session=7399
+[ -x "$build/KV$bits.EXE" ] && [ -e "$build/bench_bare.exe" ] || { echo "build first: scripts/build.sh" >&2; exit 1; }
+. "$top/scripts/wine-env.sh"
+pids=()
+cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; kv_wine_down; }
+trap cleanup EXIT
+kv_wine_up "${KV_BUILD_ROOT:-$top/build}/win64" "${KV_BUILD_ROOT:-$top/build}/win32" >/dev/null || exit 1
+loader=$KV_WINE64; [ "$bits" = 32 ] && loader=$KV_WINE32
+hz=$(getconf CLK_TCK)
+
+# Monitoring on, so that every input event goes the whole way to the activity event.
+"$loader" reg.exe add 'HKLM\SOFTWARE\Tessaro\Kelvane' /v Enable /t REG_DWORD /d 1 /f >/dev/null 2>&1
+
+cd "$build"
+"$loader" bench_bare.exe & bare=$!; pids+=($bare)
+"$loader" "KV$bits.EXE" /monitor:$session & mon=$!; pids+=($mon)
+sleep 5
+
+cpu() { awk '{print $14 + $15}' "/proc/$1/stat"; }            # user + system, clock ticks
+mem() { awk '/^VmRSS/ {print $2}' "/proc/$1/status"; }          # resident, KB
+ms() { echo $(( $1 * 1000 / hz )); }
+
+b0=$(cpu $bare); m0=$(cpu $mon)
+sleep "$idle_s"
+b1=$(cpu $bare); m1=$(cpu $mon)
+"$loader" bench_input.exe $session "$events" 1
+b2=$(cpu $bare); m2=$(cpu $mon)
+bare_rss=$(mem $bare); mon_rss=$(mem $mon)
+
+bare_idle=$(ms $((b1 - b0))); mon_idle=$(ms $((m1 - m0)))
+bare_in=$(ms $((b2 - b1))); mon_in=$(ms $((m2 - m1)))
+echo "=== session monitor vs bare message loop, ${bits}-bit, under Wine"
+printf "%-34s %12s %12s\n" "" "bare" "monitor"
+printf "%-34s %12s %12s\n" "CPU while idle for ${idle_s} s (ms)" "$bare_idle" "$mon_idle"
+printf "%-34s %12s %12s\n" "CPU for $events input events (ms)" "$bare_in" "$mon_in"
+awk -v b="$bare_in" -v m="$mon_in" -v n="$events" \
+    'BEGIN { printf "%-34s %12.1f %12.1f\n", "CPU per input event (us)", b * 1000 / n, m * 1000 / n }'
+printf "%-34s %12s %12s\n" "resident memory (KB)" "$bare_rss" "$mon_rss"
+echo "clock tick: $((1000 / hz)) ms; idle difference $((mon_idle - bare_idle)) ms," \
+     "memory difference $((mon_rss - bare_rss)) KB (target: idle indistinguishable, memory within 1024 KB)"
