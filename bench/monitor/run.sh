@@ -24,6 +24,7 @@ hz=$(getconf CLK_TCK)
 
 cd "$build"
 "$loader" bench_bare.exe & bare=$!; pids+=($bare)
+"$loader" bench_bare.exe /engine & eng=$!; pids+=($eng)
 "$loader" "KV$bits.EXE" /monitor:$session & mon=$!; pids+=($mon)
 sleep 5
 
@@ -31,21 +32,22 @@ cpu() { awk '{print $14 + $15}' "/proc/$1/stat"; }            # user + system, c
 mem() { awk '/^VmRSS/ {print $2}' "/proc/$1/status"; }          # resident, KB
 ms() { echo $(( $1 * 1000 / hz )); }
 
-b0=$(cpu $bare); m0=$(cpu $mon)
+b0=$(cpu $bare); e0=$(cpu $eng); m0=$(cpu $mon)
 sleep "$idle_s"
-b1=$(cpu $bare); m1=$(cpu $mon)
+b1=$(cpu $bare); e1=$(cpu $eng); m1=$(cpu $mon)
 "$loader" bench_input.exe $session "$events" 1
-b2=$(cpu $bare); m2=$(cpu $mon)
-bare_rss=$(mem $bare); mon_rss=$(mem $mon)
+b2=$(cpu $bare); e2=$(cpu $eng); m2=$(cpu $mon)
+bare_rss=$(mem $bare); eng_rss=$(mem $eng); mon_rss=$(mem $mon)
 
-bare_idle=$(ms $((b1 - b0))); mon_idle=$(ms $((m1 - m0)))
-bare_in=$(ms $((b2 - b1))); mon_in=$(ms $((m2 - m1)))
+bare_idle=$(ms $((b1 - b0))); eng_idle=$(ms $((e1 - e0))); mon_idle=$(ms $((m1 - m0)))
+bare_in=$(ms $((b2 - b1))); eng_in=$(ms $((e2 - e1))); mon_in=$(ms $((m2 - m1)))
 echo "=== session monitor vs bare message loop, ${bits}-bit, under Wine"
-printf "%-34s %12s %12s\n" "" "bare" "monitor"
-printf "%-34s %12s %12s\n" "CPU while idle for ${idle_s} s (ms)" "$bare_idle" "$mon_idle"
-printf "%-34s %12s %12s\n" "CPU for $events input events (ms)" "$bare_in" "$mon_in"
-awk -v b="$bare_in" -v m="$mon_in" -v n="$events" \
-    'BEGIN { printf "%-34s %12.1f %12.1f\n", "CPU per input event (us)", b * 1000 / n, m * 1000 / n }'
-printf "%-34s %12s %12s\n" "resident memory (KB)" "$bare_rss" "$mon_rss"
-echo "clock tick: $((1000 / hz)) ms; idle difference $((mon_idle - bare_idle)) ms," \
-     "memory difference $((mon_rss - bare_rss)) KB (target: idle indistinguishable, memory within 1024 KB)"
+printf "%-34s %12s %14s %12s\n" "" "bare" "bare+engine" "monitor"
+printf "%-34s %12s %14s %12s\n" "CPU while idle for ${idle_s} s (ms)" "$bare_idle" "$eng_idle" "$mon_idle"
+printf "%-34s %12s %14s %12s\n" "CPU for $events input events (ms)" "$bare_in" "$eng_in" "$mon_in"
+awk -v b="$bare_in" -v e="$eng_in" -v m="$mon_in" -v n="$events" \
+    'BEGIN { printf "%-34s %12.1f %14.1f %12.1f\n", "CPU per input event (us)", b * 1000 / n, e * 1000 / n, m * 1000 / n }'
+printf "%-34s %12s %14s %12s\n" "resident memory (KB)" "$bare_rss" "$eng_rss" "$mon_rss"
+echo "clock tick: $((1000 / hz)) ms; idle difference to bare $((mon_idle - bare_idle)) ms;" \
+     "memory difference to bare $((mon_rss - bare_rss)) KB, to bare+engine $((mon_rss - eng_rss)) KB" \
+     "(targets: idle indistinguishable, memory within 1024 KB)"
