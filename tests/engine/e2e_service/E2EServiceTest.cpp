@@ -1,0 +1,182 @@
+// The real service with scripted sessions: two idle sessions are admitted and get their
+// monitor; one is warned about a minute later and logged off a minute after that, the
+// other reports activity in between, which postpones both.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <wtsapi32.h>
+#include <string>
+#include <vector>
+#include "HostProcess.h"
+#include "ServicesLog.h"
+#include "engine/entry/RunDoWinMain.h"
+#include "engine/res/EventMessages.h"
+#include "engine/settings/MyOpts.h"
+#include "foundation/ProductInfo.h"
+#include "foundation/RegKey.h"
+#include "tests/standins/wtsapi32/WtsScript.h"
+
+namespace {
+
+bool WaitForRunning(bool bRunning)
+{
+    for (int i = 0; i < 100; ++i) {
+        SC_HANDLE hManager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT);
+        SC_HANDLE hService = hManager ? OpenServiceW(hManager, L"Kelvane", SERVICE_QUERY_STATUS) : nullptr;
+        SERVICE_STATUS status = {};
+        const bool bIsRunning = hService && QueryServiceStatus(hService, &status) &&
+                                status.dwCurrentState == SERVICE_RUNNING;
+        if (hService)
+            CloseServiceHandle(hService);
+        if (hManager)
+            CloseServiceHandle(hManager);
+        if (bIsRunning == bRunning)
+            return true;
+        Sleep(100);
+    }
+    return false;
+}
+
+// The text of the services' trace after a mark.
+std::string TraceSince(long long nMark)
+{
+    char szUnix[1024];
+    DWORD n = GetEnvironmentVariableA("KV_SERVICES_LOG", szUnix, sizeof(szUnix));
+    if (n == 0 || n >= sizeof(szUnix))
+        return std::string();
+    std::wstring path = L"Z:";
+    for (const char* p = szUnix; *p; ++p)
+        path += *p == '/' ? L'\\' : static_cast<wchar_t>(static_cast<unsigned char>(*p));
+    std::string text;
+    FILE* f = _wfopen(path.c_str(), L"rb");
+    if (!f)
+        return text;
+    _fseeki64(f, nMark, SEEK_SET);
+    char buf[65536];
+    size_t nRead;
+    while ((nRead = fread(buf, 1, sizeof(buf), f)) > 0)
+        text.append(buf, nRead);
+    fclose(f);
+    return text;
+}
+
+bool WaitForTrace(long long nMark, const std::string& needle, DWORD dwMs)
+{
+    const DWORD dwStart = GetTickCount();
+    while (TraceSince(nMark).find(needle) == std::string::npos) {
+        if (GetTickCount() - dwStart > dwMs)
+            return false;
+        Sleep(200);
+    }
+    return true;
+}
+
+void SetActivity(DWORD dwSessionId)
+{
+    wchar_t szName[64];
+    _snwprintf(szName, 64, L"Global\\KelvaneEventIdle-%lu", dwSessionId);
+    HANDLE h = OpenEventW(EVENT_MODIFY_STATE, FALSE, szName);
+    ASSERT_NE(nullptr, h) << GetLastError();
+    SetEvent(h);
+    CloseHandle(h);
+}
+
+double SecondsSince(DWORD dwStart)
+{
+    return (GetTickCount() - dwStart) / 1000.0;
+}
+
+TEST(EndToEnd, IdleSessionIsWarnedThenLoggedOffAndActivityPostponesBoth)
+{
+    wchar_t szComputer[MAX_COMPUTERNAME_LENGTH + 1];
+    DWORD nComputer = MAX_COMPUTERNAME_LENGTH + 1;
+    ASSERT_TRUE(GetComputerNameW(szComputer, &nComputer));
+    ASSERT_TRUE(WtsScript::Reset());
+    ASSERT_TRUE(WtsScript::SetSessions({{2, WTSActive, L"alice", szComputer, L""},
+                                        {3, WTSActive, L"bob", szComputer, L""}}));
+    {
+        AppInstance app(GetModuleHandleW(nullptr), nullptr);
+        app.SetAppRootKey(kProductRootKey);
+        ProductInfo::EnterApp(&app);
+        MyOpts opts;
+        opts.Reset();
+        opts.bEnable = 1;
+        opts.nIdleTimeout = 1;
+        opts.nMsgTimeout = 1;
+        opts.bFullScreen = 0;
+        opts.bMonitorCPU = 0;
+        opts.bShutdown = 0;
+        opts.listInclude.RemoveAll();
+        opts.listInclude.Add(L"alice");
+        opts.listInclude.Add(L"bob");
+        opts.listExclude.RemoveAll();  // Wine puts every account in Administrators
+        const int bWritten = opts.WritePolicy();
+        ProductInfo::LeaveApp(&app);
+        ASSERT_TRUE(bWritten);
+    }
+    ServicesLog log;
+    ASSERT_TRUE(log.Open());
+    const long long nMark = log.Mark();
+    const std::wstring exe = HostExeInFolder(TestFolder());
+
+    ASSERT_EQ(0u, RunHost(exe, L"/load-silent").dwExitCode);
+    ASSERT_TRUE(WaitForRunning(true));
+    ASSERT_TRUE(WaitForTrace(nMark, "/monitor:2", 20000)) << "the monitor of session 2 is started";
+    const DWORD dwAdmitted = GetTickCount();
+    ASSERT_TRUE(WaitForTrace(nMark, "/monitor:3", 20000)) << "the monitor of session 3 is started";
+
+    Sleep(25000);
+    SetActivity(3);
+    const DWORD dwActivity = GetTickCount();
+
+    // When each warning and log-off was first seen, in seconds after the admission.
+    double dWarn[4] = {}, dLogoff[4] = {};
+    WtsRecord warning;
+    while ((!dLogoff[2] || !dLogoff[3]) && SecondsSince(dwAdmitted) < 240) {
+        for (const WtsRecord& r : WtsScript::GetRecords(nullptr)) {
+            const DWORD dwSession = r.Session();
+            if (dwSession != 2 && dwSession != 3)
+                continue;
+            if (r.Kind() == L"message" && !dWarn[dwSession]) {
+                dWarn[dwSession] = SecondsSince(dwAdmitted);
+                if (dwSession == 2)
+                    warning = r;
+            }
+            if (r.Kind() == L"logoff" && !dLogoff[dwSession])
+                dLogoff[dwSession] = SecondsSince(dwAdmitted);
+        }
+        Sleep(200);
+    }
+    const double dActivity = (dwActivity - dwAdmitted) / 1000.0;
+    EXPECT_NEAR(60.0, dWarn[2], 3.0) << "idle session warned after Timeout";
+    EXPECT_NEAR(60.0, dLogoff[2] - dWarn[2], 3.0) << "and logged off MessageTimeout later";
+    EXPECT_NEAR(60.0, dWarn[3] - dActivity, 3.0) << "activity restarted the clock";
+    EXPECT_NEAR(60.0, dLogoff[3] - dWarn[3], 3.0);
+    EXPECT_EQ(L"Kelvane", warning.Get(L"title"));
+    EXPECT_NE(std::wstring::npos, warning.Get(L"text").find(L"less than 1 minute(s)")) << warning.Get(L"text");
+    EXPECT_EQ(L"0x250030", warning.Get(L"style"));
+    EXPECT_EQ(L"60", warning.Get(L"timeout"));
+    EXPECT_EQ(L"0", warning.Get(L"wait"));
+    EXPECT_EQ(2u, WtsScript::GetRecords(L"message").size()) << "one warning per session";
+    EXPECT_EQ(2u, WtsScript::GetRecords(L"logoff").size());
+
+    ASSERT_EQ(0u, RunHost(exe, L"/unload-silent").dwExitCode);
+    ASSERT_TRUE(WaitForRunning(false));
+
+    std::vector<std::wstring> admitted, loggedOff;
+    for (const TracedEvent& e : log.EventsSince(nMark)) {
+        EXPECT_NE(MSG_MONITOR_START_FAILED, e.dwId);
+        if (e.dwId == MSG_MONITORING_USER && !e.strings.empty())
+            admitted.push_back(e.strings[0]);
+        if (e.dwId == MSG_LOGGED_OFF && !e.strings.empty())
+            loggedOff.push_back(e.strings[0]);
+    }
+    EXPECT_EQ((std::vector<std::wstring>{L"alice", L"bob"}), admitted);
+    EXPECT_EQ((std::vector<std::wstring>{L"alice", L"bob"}), loggedOff);
+
+    RegKey product;
+    if (product.Open(kProductRootKey, nullptr, 0))
+        product.DelAll();
+    WtsScript::Reset();
+}
+
+}  // namespace
