@@ -1,7 +1,9 @@
 #!/bin/bash
 # The main job: installs what is missing, builds both bitnesses and, in a fresh Wine prefix,
-# installs and starts the service "Kelvane" with KV64.EXE, shows its state, stops it,
-# removes it, and prints the events it reported.
+# installs and starts the service "Kelvane" with KV64.EXE and short timeouts ("Timeout" 1,
+# "MessageTimeout" 1) while the terminal-services stand-in plays two logged-on sessions:
+# alice stays idle and is warned, then logged off; bob reports activity every 20 s and is
+# kept. Then it stops and removes the service and prints the events it reported.
 set -uo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 root=${KV_BUILD_ROOT:-$top/build}
@@ -37,6 +39,20 @@ wait_state() {
 }
 mark=$(stat -c %s "$KV_SERVICES_LOG" 2>/dev/null || echo 0)
 
+sessions() { "$KV_WINE64" "$bin/kvdemo_sessions.exe" "$@" 2>/dev/null | tr -d '\r'; }
+product='HKLM\SOFTWARE\Tessaro\Kelvane'
+setting() { "$KV_WINE64" reg.exe add "$product" /v "$1" /t REG_DWORD /d "$2" /f >/dev/null 2>&1; }
+
+echo "== Settings: Enable 1, Timeout 1, MessageTimeout 1, FullScreen 0, ApplyTo alice and bob"
+for kv in Enable=1 Timeout=1 MessageTimeout=1 FullScreen=0 MonitorCPU=0 Shutdown=0; do
+    setting "${kv%=*}" "${kv#*=}"
+done
+"$KV_WINE64" reg.exe add "$product\ApplyTo" /v 1 /d alice /f >/dev/null 2>&1
+"$KV_WINE64" reg.exe add "$product\ApplyTo" /v 2 /d bob /f >/dev/null 2>&1
+"$KV_WINE64" reg.exe add "$product\Exclude" /f >/dev/null 2>&1
+echo "== Two logged-on sessions: 2 alice (idle), 3 bob (active every 20 s)"
+sessions script alice:2 bob:3
+
 echo "== Install and start the service"
 host /load-silent
 wait_state RUNNING
@@ -45,6 +61,25 @@ config
 echo "== A second install leaves it as it is"
 host /load-silent
 state
+
+echo "== What the sessions saw (seconds after the start)"
+start=$(date +%s) shown=0 last_activity=-20
+while :; do
+    now=$(( $(date +%s) - start ))
+    if [ $((now - last_activity)) -ge 20 ] && [ $now -lt 150 ]; then
+        sessions activity 3 && echo "  +${now}s bob is active (idle event of session 3 set)"
+        last_activity=$now
+    fi
+    mapfile -t records < <(sessions records | grep -E '^[0-9]+ (message|logoff) ')
+    while [ $shown -lt ${#records[@]} ]; do
+        echo "  +${now}s ${records[$shown]#* }"
+        shown=$((shown + 1))
+    done
+    [ $now -ge 150 ] && break
+    sleep 1
+done
+echo "  +$(( $(date +%s) - start ))s bob's session is still there: $(sessions records | grep -c 'logoff session 3') log-offs of session 3"
+
 echo "== Stop it"
 echo "> sc stop Kelvane"
 "$KV_WINE64" sc.exe stop Kelvane >/dev/null 2>&1

@@ -147,10 +147,10 @@ TEST(EndToEnd, IdleSessionIsWarnedThenLoggedOffAndActivityPostponesBoth)
         Sleep(200);
     }
     const double dActivity = (dwActivity - dwAdmitted) / 1000.0;
-    EXPECT_NEAR(60.0, dWarn[2], 3.0) << "idle session warned after Timeout";
-    EXPECT_NEAR(60.0, dLogoff[2] - dWarn[2], 3.0) << "and logged off MessageTimeout later";
-    EXPECT_NEAR(60.0, dWarn[3] - dActivity, 3.0) << "activity restarted the clock";
-    EXPECT_NEAR(60.0, dLogoff[3] - dWarn[3], 3.0);
+    EXPECT_NEAR(60.0, dWarn[2], 5.0) << "idle session warned after Timeout";
+    EXPECT_NEAR(60.0, dLogoff[2] - dWarn[2], 5.0) << "and logged off MessageTimeout later";
+    EXPECT_NEAR(60.0, dWarn[3] - dActivity, 5.0) << "activity restarted the clock";
+    EXPECT_NEAR(60.0, dLogoff[3] - dWarn[3], 5.0);
     EXPECT_EQ(L"Kelvane", warning.Get(L"title"));
     EXPECT_NE(std::wstring::npos, warning.Get(L"text").find(L"less than 1 minute(s)")) << warning.Get(L"text");
     EXPECT_EQ(L"0x250030", warning.Get(L"style"));

@@ -1,0 +1,67 @@
+// The demo's hand on the scripted sessions of the terminal-services stand-in:
+//   kvdemo_sessions script USER[:ID] ...   plays one active local session per user
+//   kvdemo_sessions activity ID            sets the session's idle event, as its monitor does
+//   kvdemo_sessions records                prints the calls the stand-in recorded, one a line
+// Exit code 0 on success.
+#include <windows.h>
+#include <wtsapi32.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string>
+#include <vector>
+#include "tests/standins/wtsapi32/WtsScript.h"
+
+namespace {
+
+int Script(int argc, wchar_t** argv)
+{
+    WtsScript::Reset();
+    std::vector<WtsSession> sessions;
+    DWORD dwNextId = 2;
+    for (int i = 2; i < argc; i++) {
+        std::wstring arg = argv[i];
+        size_t nColon = arg.find(L':');
+        DWORD dwId = nColon == std::wstring::npos ? dwNextId : wcstoul(arg.c_str() + nColon + 1, nullptr, 10);
+        dwNextId = dwId + 1;
+        sessions.push_back({dwId, WTSActive, arg.substr(0, nColon), L"", L""});
+    }
+    return WtsScript::SetSessions(sessions) ? 0 : 1;
+}
+
+int Activity(const wchar_t* pszId)
+{
+    wchar_t szName[64];
+    _snwprintf(szName, 64, L"Global\\KelvaneEventIdle-%lu", wcstoul(pszId, nullptr, 10));
+    HANDLE h = OpenEventW(EVENT_MODIFY_STATE, FALSE, szName);
+    if (!h)
+        return 1;
+    SetEvent(h);
+    CloseHandle(h);
+    return 0;
+}
+
+int Records()
+{
+    for (const WtsRecord& r : WtsScript::GetRecords(nullptr)) {
+        std::wstring line = r.Kind() + L" session " + r.Get(L"session");
+        if (r.Kind() == L"message")
+            line += L": \"" + r.Get(L"title") + L"\" \"" + r.Get(L"text") + L"\" style " + r.Get(L"style") +
+                    L", timeout " + r.Get(L"timeout") + L" s";
+        printf("%u %ls\n", static_cast<unsigned>(r.dwSeq), line.c_str());
+    }
+    return 0;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv)
+{
+    if (argc >= 2 && !wcscmp(argv[1], L"script"))
+        return Script(argc, argv);
+    if (argc == 3 && !wcscmp(argv[1], L"activity"))
+        return Activity(argv[2]);
+    if (argc == 2 && !wcscmp(argv[1], L"records"))
+        return Records();
+    fprintf(stderr, "usage: kvdemo_sessions script USER[:ID]... | activity ID | records\n");
+    return 2;
+}
