@@ -101,12 +101,29 @@ while IFS= read -r line; do
         *) [ $next -eq 1 ] && texts[$code]=$line; next=0 ;;
     esac
 done <"$top/engine/res/EventMessages.mc"
-# Wine writes every ReportEventW call of the service process to the services' trace.
-tail -c +$((mark + 1)) "$KV_SERVICES_LOG" | tr -d '\r' |
-    sed -n 's/.*:fixme:advapi:ReportEventW ([0-9A-Fa-f]*,0x\([0-9a-f]*\),0x[0-9a-f]*,0x\([0-9a-f]*\),.*/\1 \2/p' |
-    while read -r type id; do
-        case $type in
-            0004) kind=information ;; 0002) kind=warning ;; 0001) kind=error ;; *) kind="type $type" ;;
-        esac
-        printf '  0x%s %-11s %s\n' "${id^^}" "$kind" "${texts[$((16#$id & 0xFFFF))]:-}"
-    done
+# Wine writes every ReportEventW call of the service process to the services' trace: a
+# fixme line with type and id, then one eventlog line per insertion string.
+print_event() {
+    [ -n "$id" ] || return
+    local kind text=${texts[$((16#$id & 0xFFFF))]:-}
+    case $type in
+        0004) kind=information ;; 0002) kind=warning ;; 0001) kind=error ;; *) kind="type $type" ;;
+    esac
+    text=${text//%1/${inserts[0]:-}}
+    text=${text//%2/${inserts[1]:-}}
+    printf '  0x%s %-11s %s\n' "${id^^}" "$kind" "$text"
+}
+id= type= inserts=()
+while IFS= read -r line; do
+    case $line in
+        *:fixme:advapi:ReportEventW\ \(*)
+            print_event
+            type=$(sed 's/.*ReportEventW ([0-9A-Fa-f]*,0x\([0-9a-f]*\),.*/\1/' <<<"$line")
+            id=$(sed 's/.*ReportEventW ([0-9A-Fa-f]*,0x[0-9a-f]*,0x[0-9a-f]*,0x\([0-9a-f]*\),.*/\1/' <<<"$line")
+            inserts=() ;;
+        *:trace:eventlog:ReportEventW\ L\"*)
+            line=${line#*ReportEventW L\"}
+            inserts+=("${line%\"}") ;;
+    esac
+done < <(tail -c +$((mark + 1)) "$KV_SERVICES_LOG" | tr -d '\r')
+print_event

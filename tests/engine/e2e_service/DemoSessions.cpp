@@ -44,9 +44,17 @@ int Records()
 {
     for (const WtsRecord& r : WtsScript::GetRecords(nullptr)) {
         std::wstring line = r.Kind() + L" session " + r.Get(L"session");
-        if (r.Kind() == L"message")
-            line += L": \"" + r.Get(L"title") + L"\" \"" + r.Get(L"text") + L"\" style " + r.Get(L"style") +
-                    L", timeout " + r.Get(L"timeout") + L" s";
+        if (r.Kind() == L"message") {
+            std::wstring text;
+            for (wchar_t c : r.Get(L"text")) {
+                if (c == L'\n')
+                    text += L"\\n";
+                else if (c != L'\r')
+                    text += c;
+            }
+            line += L": \"" + r.Get(L"title") + L"\" \"" + text + L"\" style " + r.Get(L"style") + L", timeout " +
+                    r.Get(L"timeout") + L" s";
+        }
         printf("%u %ls\n", static_cast<unsigned>(r.dwSeq), line.c_str());
     }
     return 0;
