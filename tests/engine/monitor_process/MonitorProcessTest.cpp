@@ -5,6 +5,7 @@
 #include "foundation/Event.h"
 #include "foundation/RegKey.h"
 #include "tests/common/BoxWatcher.h"
+#include "tests/common/SessionEvents.h"
 #include "toolkit/CompanyMsg.h"
 #include <gtest/gtest.h>
 #include <wtsapi32.h>
@@ -100,20 +101,6 @@ public:
     BOOL bStarted = FALSE;
 };
 
-// The session's events as the per-session thread creates them.
-class SessionEvents {
-public:
-    SessionEvents()
-    {
-        wchar_t szName[MAX_PATH];
-        FormatSessionEventName(szName, MAX_PATH, kIdleEventFmt, kSession);
-        EXPECT_TRUE(idle.CreateNew(szName, 1, FALSE, FALSE, nullptr));
-        FormatSessionEventName(szName, MAX_PATH, kCancelEventFmt, kSession);
-        EXPECT_TRUE(cancel.CreateNew(szName, 1, FALSE, FALSE, nullptr));
-    }
-    Event idle, cancel;
-};
-
 // Settings in the product key for the monitor to load; the values go again afterwards.
 class ProductSettings {
 public:
@@ -197,7 +184,7 @@ TEST(MonitorProcess, Code301EndsItWithoutAQuitEvent)
 
 TEST(MonitorProcess, EndOfSessionAndSessionReturnsSentToTheWindow)
 {
-    SessionEvents events;
+    SessionEvents events(kSession);
     MonitorProcess monitor;
     HWND hWnd = monitor.WaitForWindow();
     ASSERT_TRUE(hWnd);
@@ -234,7 +221,7 @@ TEST(MonitorProcess, RealInputIsReportedAtMostOncePerSecond)
 {
     ProductSettings settings;
     settings.Set(1, 1, 1);
-    SessionEvents events;
+    SessionEvents events(kSession);
     MonitorProcess monitor;
     HWND hWnd = monitor.WaitForWindow();
     ASSERT_TRUE(hWnd);
@@ -275,7 +262,7 @@ TEST(MonitorProcess, RealInputFollowsMonitorKBMonitorMouseAndEnable)
 {
     ProductSettings settings;
     settings.Set(1, 1, 1);
-    SessionEvents events;
+    SessionEvents events(kSession);
     MonitorProcess monitor;
     HWND hWnd = monitor.WaitForWindow();
     ASSERT_TRUE(hWnd);

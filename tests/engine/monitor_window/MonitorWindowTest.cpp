@@ -6,6 +6,7 @@
 #include "foundation/ProductInfo.h"
 #include "foundation/RegKey.h"
 #include "tests/common/ScratchKey.h"
+#include "tests/common/SessionEvents.h"
 #include "toolkit/CompanyMsg.h"
 #include <gtest/gtest.h>
 #include <wtsapi32.h>
@@ -29,20 +30,6 @@ unsigned FakeLoad()
     ++nLoadReads;
     return nFakeLoad;
 }
-
-// The session's two events as the service creates them; this test plays the service.
-class SessionEvents {
-public:
-    SessionEvents()
-    {
-        wchar_t szName[MAX_PATH];
-        FormatSessionEventName(szName, MAX_PATH, kIdleEventFmt, kSession);
-        EXPECT_TRUE(idle.CreateNew(szName, 1, FALSE, FALSE, nullptr));
-        FormatSessionEventName(szName, MAX_PATH, kCancelEventFmt, kSession);
-        EXPECT_TRUE(cancel.CreateNew(szName, 1, FALSE, FALSE, nullptr));
-    }
-    Event idle, cancel;
-};
 
 // A window standing in for the settings dialog; collects the activity kinds posted to it.
 class FakeDialog {
@@ -104,7 +91,7 @@ protected:
     }
     void Tick() { wnd.SendMsg(WM_TIMER, Monitor_Wnd::kTimerId, 0); }
 
-    SessionEvents events;
+    SessionEvents events{kSession};
     FakeDialog dialog;
     Monitor_Wnd wnd{kSession};
 };
