@@ -1,5 +1,6 @@
 // Group queries of user accounts (network layer), behind a replaceable source.
 #include "foundation/Groups.h"
+#include "foundation/SystemApi.h"
 #include "foundation/StrList.h"
 #include <lm.h>
 #include <wchar.h>
@@ -12,7 +13,7 @@ public:
     {
         LPBYTE pBuf = nullptr;
         DWORD dwRead = 0, dwTotal = 0;
-        NET_API_STATUS st = NetUserGetLocalGroups(pszServer, pszUser, 0, LG_INCLUDE_INDIRECT, &pBuf,
+        NET_API_STATUS st = SystemApi::NetUserGetLocalGroups(pszServer, pszUser, 0, LG_INCLUDE_INDIRECT, &pBuf,
                                                   MAX_PREFERRED_LENGTH, &dwRead, &dwTotal);
         return Collect(list, st, pBuf, dwRead, reinterpret_cast<LOCALGROUP_USERS_INFO_0*>(pBuf));
     }
@@ -21,17 +22,17 @@ public:
     {
         LPBYTE pBuf = nullptr;
         DWORD dwRead = 0, dwTotal = 0;
-        NET_API_STATUS st = NetUserGetGroups(pszServer, pszUser, 0, &pBuf, MAX_PREFERRED_LENGTH, &dwRead, &dwTotal);
+        NET_API_STATUS st = SystemApi::NetUserGetGroups(pszServer, pszUser, 0, &pBuf, MAX_PREFERRED_LENGTH, &dwRead, &dwTotal);
         return Collect(list, st, pBuf, dwRead, reinterpret_cast<GROUP_USERS_INFO_0*>(pBuf));
     }
 
     int QueryAnyDCName(const wchar_t* pszDomain, wchar_t* pszDC, int nDCChars) override
     {
         LPBYTE pBuf = nullptr;
-        NET_API_STATUS st = NetGetAnyDCName(nullptr, pszDomain, &pBuf);
+        NET_API_STATUS st = SystemApi::NetGetAnyDCName(nullptr, pszDomain, &pBuf);
         if (st != NERR_Success) {
             if (pBuf)
-                NetApiBufferFree(pBuf);
+                SystemApi::NetApiBufferFree(pBuf);
             SetLastError(st);
             return 0;
         }
@@ -42,7 +43,7 @@ public:
                 wcscpy(pszDC, pszName);
                 bOk = 1;
             }
-            NetApiBufferFree(pBuf);
+            SystemApi::NetApiBufferFree(pBuf);
         }
         if (!bOk)
             SetLastError(ERROR_NO_SUCH_DOMAIN);
@@ -55,7 +56,7 @@ private:
     {
         if (st != NERR_Success) {
             if (pBuf)
-                NetApiBufferFree(pBuf);
+                SystemApi::NetApiBufferFree(pBuf);
             SetLastError(st);
             return 0;
         }
@@ -64,7 +65,7 @@ private:
         int bOk = 1;
         for (DWORD i = 0; i < dwRead && bOk; ++i)
             bOk = list.Add(NameOf(pInfo[i]));
-        NetApiBufferFree(pBuf);
+        SystemApi::NetApiBufferFree(pBuf);
         if (!bOk)
             SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return bOk;

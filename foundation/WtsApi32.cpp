@@ -9,6 +9,8 @@ WtsApi32::PFNQuerySessionInformation WtsApi32::pfnWTSQuerySessionInformation = n
 WtsApi32::PFNGetActiveConsoleSessionId WtsApi32::pfnWTSGetActiveConsoleSessionId = nullptr;
 WtsApi32::PFNUnRegisterSessionNotification WtsApi32::pfnWTSUnRegisterSessionNotification = nullptr;
 WtsApi32::PFNRegisterSessionNotification WtsApi32::pfnWTSRegisterSessionNotification = nullptr;
+WtsApi32::PFNEnumerateSessions WtsApi32::pfnWTSEnumerateSessions = nullptr;
+WtsApi32::PFNSendMessage WtsApi32::pfnWTSSendMessage = nullptr;
 
 namespace {
 
@@ -34,6 +36,8 @@ WtsApi32::WtsApi32()
     pfnWTSFreeMemory = Lookup<PFNFreeMemory>(hModule, "WTSFreeMemory");
     pfnWTSLogoffSession = Lookup<PFNLogoffSession>(hModule, "WTSLogoffSession");
     pfnWTSQueryUserToken = Lookup<PFNQueryUserToken>(hModule, "WTSQueryUserToken");
+    pfnWTSEnumerateSessions = Lookup<PFNEnumerateSessions>(hModule, "WTSEnumerateSessionsW");
+    pfnWTSSendMessage = Lookup<PFNSendMessage>(hModule, "WTSSendMessageW");
 }
 
 WtsApi32::~WtsApi32()
@@ -49,6 +53,8 @@ WtsApi32::~WtsApi32()
     pfnWTSGetActiveConsoleSessionId = nullptr;
     pfnWTSUnRegisterSessionNotification = nullptr;
     pfnWTSRegisterSessionNotification = nullptr;
+    pfnWTSEnumerateSessions = nullptr;
+    pfnWTSSendMessage = nullptr;
 }
 
 WtsApi32& WtsApi32::Load()
@@ -100,4 +106,27 @@ BOOL WtsApi32::WTSQueryUserToken(ULONG nSessionId, PHANDLE phToken)
 {
     Load();
     return pfnWTSQueryUserToken ? pfnWTSQueryUserToken(nSessionId, phToken) : FALSE;
+}
+
+BOOL WtsApi32::WTSEnumerateSessionsW(HANDLE hServer, DWORD dwReserved, DWORD dwVersion, PWTS_SESSION_INFOW* ppSessions,
+                                     DWORD* pdwCount)
+{
+    Load();
+    if (!pfnWTSEnumerateSessions) {
+        SetLastError(ERROR_PROC_NOT_FOUND);
+        return FALSE;
+    }
+    return pfnWTSEnumerateSessions(hServer, dwReserved, dwVersion, ppSessions, pdwCount);
+}
+
+BOOL WtsApi32::WTSSendMessageW(HANDLE hServer, DWORD dwSessionId, LPWSTR pszTitle, DWORD cbTitle, LPWSTR pszText,
+                               DWORD cbText, DWORD dwStyle, DWORD dwTimeout, DWORD* pdwResponse, BOOL bWait)
+{
+    Load();
+    if (!pfnWTSSendMessage) {
+        SetLastError(ERROR_PROC_NOT_FOUND);
+        return FALSE;
+    }
+    return pfnWTSSendMessage(hServer, dwSessionId, pszTitle, cbTitle, pszText, cbText, dwStyle, dwTimeout, pdwResponse,
+                             bWait);
 }

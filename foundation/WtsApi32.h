@@ -12,6 +12,8 @@ public:
     typedef void (WINAPI* PFNFreeMemory)(PVOID);
     typedef BOOL (WINAPI* PFNLogoffSession)(HANDLE, DWORD, BOOL);
     typedef BOOL (WINAPI* PFNQueryUserToken)(ULONG, PHANDLE);
+    typedef BOOL (WINAPI* PFNEnumerateSessions)(HANDLE, DWORD, DWORD, PWTS_SESSION_INFOW*, DWORD*);
+    typedef BOOL (WINAPI* PFNSendMessage)(HANDLE, DWORD, LPWSTR, DWORD, LPWSTR, DWORD, DWORD, DWORD, DWORD*, BOOL);
 
     // The terminal-services library, loaded by its full path in the system directory.
     HMODULE hModule = nullptr;
@@ -25,6 +27,9 @@ public:
     static PFNGetActiveConsoleSessionId pfnWTSGetActiveConsoleSessionId;
     static PFNUnRegisterSessionNotification pfnWTSUnRegisterSessionNotification;
     static PFNRegisterSessionNotification pfnWTSRegisterSessionNotification;
+    // The service's own entry points, kept apart from the set above.
+    static PFNEnumerateSessions pfnWTSEnumerateSessions;
+    static PFNSendMessage pfnWTSSendMessage;
 
     WtsApi32();
     ~WtsApi32();
@@ -44,4 +49,8 @@ public:
     static void WTSFreeMemory(PVOID pMemory);
     static BOOL WTSLogoffSession(HANDLE hServer, DWORD dwSessionId, BOOL bWait);
     static BOOL WTSQueryUserToken(ULONG nSessionId, PHANDLE phToken);
+    static BOOL WTSEnumerateSessionsW(HANDLE hServer, DWORD dwReserved, DWORD dwVersion,
+                                      PWTS_SESSION_INFOW* ppSessions, DWORD* pdwCount);
+    static BOOL WTSSendMessageW(HANDLE hServer, DWORD dwSessionId, LPWSTR pszTitle, DWORD cbTitle, LPWSTR pszText,
+                                DWORD cbText, DWORD dwStyle, DWORD dwTimeout, DWORD* pdwResponse, BOOL bWait);
 };

@@ -1,5 +1,6 @@
 // System message boxes of the product.
 #include "toolkit/Msg.h"
+#include "foundation/SystemApi.h"
 #include "toolkit/StringId.h"
 #include <commctrl.h>
 #include <stdio.h>
@@ -15,7 +16,7 @@ wchar_t szLastErrorText[kMsgBuf];
 int ShowSystemBox(HWND hOwner, UINT uFlags, const wchar_t* pszText)
 {
     INITCOMMONCONTROLSEX icc = {sizeof(icc), ICC_STANDARD_CLASSES};
-    InitCommonControlsEx(&icc);
+    SystemApi::InitCommonControlsEx(&icc);
     if (hOwner == reinterpret_cast<HWND>(1))
         hOwner = nullptr;
     else if (!hOwner)

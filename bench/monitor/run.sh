@@ -28,9 +28,18 @@ cd "$build"
 "$loader" "KV$bits.EXE" /monitor:$session & mon=$!; pids+=($mon)
 sleep 5
 
-cpu() { awk '{print $14 + $15}' "/proc/$1/stat"; }            # user + system, clock ticks
+# Processor time in microseconds: the run time the scheduler accounts to each of the
+# process's threads (nanoseconds), or user + system time at clock-tick resolution where the
+# kernel keeps no such figure.
+if [ -r /proc/self/schedstat ]; then
+    resolution="scheduler run time (1 us)"
+    cpu() { cat /proc/$1/task/*/schedstat 2>/dev/null | awk '{ns += $1} END {printf "%d\n", ns / 1000}'; }
+else
+    resolution="clock tick ($((1000 / hz)) ms)"
+    cpu() { awk -v hz="$hz" '{printf "%d\n", ($14 + $15) * 1000000 / hz}' "/proc/$1/stat"; }
+fi
 mem() { awk '/^VmRSS/ {print $2}' "/proc/$1/status"; }          # resident, KB
-ms() { echo $(( $1 * 1000 / hz )); }
+ms() { awk -v us="$1" 'BEGIN {printf "%.1f", us / 1000}'; }
 
 b0=$(cpu $bare); e0=$(cpu $eng); m0=$(cpu $mon)
 sleep "$idle_s"
@@ -45,9 +54,9 @@ echo "=== session monitor vs bare message loop, ${bits}-bit, under Wine"
 printf "%-34s %12s %14s %12s\n" "" "bare" "bare+engine" "monitor"
 printf "%-34s %12s %14s %12s\n" "CPU while idle for ${idle_s} s (ms)" "$bare_idle" "$eng_idle" "$mon_idle"
 printf "%-34s %12s %14s %12s\n" "CPU for $events input events (ms)" "$bare_in" "$eng_in" "$mon_in"
-awk -v b="$bare_in" -v e="$eng_in" -v m="$mon_in" -v n="$events" \
-    'BEGIN { printf "%-34s %12.1f %14.1f %12.1f\n", "CPU per input event (us)", b * 1000 / n, e * 1000 / n, m * 1000 / n }'
+awk -v b="$((b2 - b1))" -v e="$((e2 - e1))" -v m="$((m2 - m1))" -v n="$events" \
+    'BEGIN { printf "%-34s %12.1f %14.1f %12.1f\n", "CPU per input event (us)", b / n, e / n, m / n }'
 printf "%-34s %12s %14s %12s\n" "resident memory (KB)" "$bare_rss" "$eng_rss" "$mon_rss"
-echo "clock tick: $((1000 / hz)) ms; idle difference to bare $((mon_idle - bare_idle)) ms;" \
-     "memory difference to bare $((mon_rss - bare_rss)) KB, to bare+engine $((mon_rss - eng_rss)) KB" \
+echo "processor time read as: $resolution; idle difference to bare $(ms $(( (m1 - m0) - (b1 - b0) ))) ms" \
+     "over ${idle_s} s; memory difference to bare $((mon_rss - bare_rss)) KB, to bare+engine $((mon_rss - eng_rss)) KB" \
      "(targets: idle indistinguishable, memory within 1024 KB)"

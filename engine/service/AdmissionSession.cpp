@@ -1,6 +1,7 @@
 // Admission of a logged-on session by the running service: who is logged on, the decision
 // with its event, and the start of the session's thread.
 #include "engine/service/AdmissionSession.h"
+#include "foundation/WtsApi32.h"
 #include "engine/service/AdmissionGroupsSystem.h"
 #include "engine/service/EventLog.h"
 #include "engine/service/KVThread.h"
@@ -28,11 +29,11 @@ void QueryString(DWORD dwSessionId, WTS_INFO_CLASS infoClass, wchar_t* pszDst)
 {
     wchar_t* pBuf = nullptr;
     DWORD cb = 0;
-    if (!WTSQuerySessionInformationW(WTS_CURRENT_SERVER_HANDLE, dwSessionId, infoClass, &pBuf, &cb))
+    if (!WtsApi32::WTSQuerySessionInformationW(WTS_CURRENT_SERVER_HANDLE, dwSessionId, infoClass, &pBuf, &cb))
         return;
     if (pBuf)
         CopyField(pszDst, pBuf, cb / sizeof(wchar_t));
-    WTSFreeMemory(pBuf);
+    WtsApi32::WTSFreeMemory(pBuf);
 }
 
 NameList ToNameList(const StrList& list, std::vector<const wchar_t*>& ptrs)
@@ -81,13 +82,13 @@ void SessionAdmission::QueryAccount(DWORD dwSessionId, wchar_t* pszDomain, wchar
     pszUser[0] = 0;
     wchar_t* pBuf = nullptr;
     DWORD cb = 0;
-    if (WTSQuerySessionInformationW(WTS_CURRENT_SERVER_HANDLE, dwSessionId, WTSSessionInfo, &pBuf, &cb)) {
+    if (WtsApi32::WTSQuerySessionInformationW(WTS_CURRENT_SERVER_HANDLE, dwSessionId, WTSSessionInfo, &pBuf, &cb)) {
         if (pBuf && cb >= sizeof(WTSINFOW)) {
             const WTSINFOW* pInfo = reinterpret_cast<const WTSINFOW*>(pBuf);
             CopyField(pszDomain, pInfo->Domain, sizeof(pInfo->Domain) / sizeof(wchar_t));
             CopyField(pszUser, pInfo->UserName, sizeof(pInfo->UserName) / sizeof(wchar_t));
         }
-        WTSFreeMemory(pBuf);
+        WtsApi32::WTSFreeMemory(pBuf);
         return;
     }
     QueryString(dwSessionId, WTSDomainName, pszDomain);

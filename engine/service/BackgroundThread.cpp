@@ -1,6 +1,7 @@
 // KVThreadBkg: the service's background thread: Group Policy refresh, delayed rescans and
 // the idle power action.
 #include "engine/service/BackgroundThread.h"
+#include "foundation/SystemApi.h"
 #include "engine/service/DueTime.h"
 #include "engine/service/EventLog.h"
 #include "engine/service/KVThread.h"
@@ -107,7 +108,7 @@ DWORD KVThreadBkg::DoThreadEx()
 {
     int bRegistered = 0;
     if (policyChanged.CreateOrOpen(nullptr, 0, 0, 0, nullptr))
-        bRegistered = RegisterGPNotification(policyChanged.hObject, TRUE);
+        bRegistered = SystemApi::RegisterGPNotification(policyChanged.hObject, TRUE);
 
     while (!KVThread::bQuit) {
         DWORD dwWait = WAIT_TIMEOUT;
@@ -126,7 +127,7 @@ DWORD KVThreadBkg::DoThreadEx()
     }
 
     if (bRegistered)
-        UnregisterGPNotification(policyChanged.hObject);
+        SystemApi::UnregisterGPNotification(policyChanged.hObject);
     return 0;
 }
 

@@ -109,12 +109,12 @@ public:
     {
         wchar_t* pBuf = nullptr;
         DWORD cb = 0;
-        if (!WTSQuerySessionInformationW(WTS_CURRENT_SERVER_HANDLE, dwSessionId, WTSConnectState, &pBuf, &cb))
+        if (!WtsApi32::WTSQuerySessionInformationW(WTS_CURRENT_SERVER_HANDLE, dwSessionId, WTSConnectState, &pBuf, &cb))
             return 1;
         int bActive = 1;
         if (pBuf && cb >= sizeof(WTS_CONNECTSTATE_CLASS))
             bActive = *reinterpret_cast<WTS_CONNECTSTATE_CLASS*>(pBuf) == WTSActive;
-        WTSFreeMemory(pBuf);
+        WtsApi32::WTSFreeMemory(pBuf);
         return bActive;
     }
 
@@ -122,7 +122,7 @@ public:
                            DWORD dwTimeoutSeconds) override
     {
         DWORD dwResponse = 0;
-        return WTSSendMessageW(WTS_CURRENT_SERVER_HANDLE, dwSessionId, const_cast<wchar_t*>(pszTitle),
+        return WtsApi32::WTSSendMessageW(WTS_CURRENT_SERVER_HANDLE, dwSessionId, const_cast<wchar_t*>(pszTitle),
                                static_cast<DWORD>(wcslen(pszTitle) * sizeof(wchar_t)), const_cast<wchar_t*>(pszText),
                                static_cast<DWORD>(wcslen(pszText) * sizeof(wchar_t)),
                                MB_OK | MB_ICONWARNING | MB_SETFOREGROUND | MB_TOPMOST | MB_SERVICE_NOTIFICATION,
@@ -131,7 +131,7 @@ public:
 
     int LogoffSession(DWORD dwSessionId) override
     {
-        return WTSLogoffSession(WTS_CURRENT_SERVER_HANDLE, dwSessionId, FALSE);
+        return WtsApi32::WTSLogoffSession(WTS_CURRENT_SERVER_HANDLE, dwSessionId, FALSE);
     }
 
     int GetExePath(wchar_t* pszPath, int nPathChars) override

@@ -1,5 +1,6 @@
 // Process-wide state of the service, the rescan of all sessions and the end of monitoring.
 #include "engine/service/ServiceHost.h"
+#include "foundation/WtsApi32.h"
 #include "engine/service/EventLog.h"
 #include "engine/service/Monitoring.h"
 #include "engine/service/Signals.h"
@@ -40,7 +41,7 @@ void MonitorAllSessions(int bForceReload)
     }
     WTS_SESSION_INFOW* pSessions = nullptr;
     DWORD dwCount = 0;
-    if (!WTSEnumerateSessionsW(WTS_CURRENT_SERVER_HANDLE, 0, 1, &pSessions, &dwCount)) {
+    if (!WtsApi32::WTSEnumerateSessionsW(WTS_CURRENT_SERVER_HANDLE, 0, 1, &pSessions, &dwCount)) {
         RequestDelayedRescan(15000);
         return;
     }
@@ -48,21 +49,21 @@ void MonitorAllSessions(int bForceReload)
         if (pSessions[i].State == WTSActive)
             StartMonitoringSession(pSessions[i].SessionId);
     }
-    WTSFreeMemory(pSessions);
+    WtsApi32::WTSFreeMemory(pSessions);
 }
 
 int CountActiveSessions()
 {
     WTS_SESSION_INFOW* pSessions = nullptr;
     DWORD dwCount = 0;
-    if (!WTSEnumerateSessionsW(WTS_CURRENT_SERVER_HANDLE, 0, 1, &pSessions, &dwCount))
+    if (!WtsApi32::WTSEnumerateSessionsW(WTS_CURRENT_SERVER_HANDLE, 0, 1, &pSessions, &dwCount))
         return 0;
     int nActive = 0;
     for (DWORD i = 0; i < dwCount; ++i) {
         if (pSessions[i].State == WTSActive)
             ++nActive;
     }
-    WTSFreeMemory(pSessions);
+    WtsApi32::WTSFreeMemory(pSessions);
     return nActive;
 }
 

@@ -1,5 +1,6 @@
 // The all-users data folder and the safety checks of the folders below it.
 #include "engine/settings/DataFolder.h"
+#include "foundation/SystemApi.h"
 #include <aclapi.h>
 #include <sddl.h>
 #include <shlobj.h>
@@ -73,7 +74,7 @@ int GetDataFolder(wchar_t* pszBuf)
         return 0;
     pszBuf[0] = 0;
     wchar_t szCommon[MAX_PATH] = L"";
-    if (FAILED(SHGetFolderPathW(nullptr, CSIDL_COMMON_APPDATA, nullptr, SHGFP_TYPE_CURRENT, szCommon)) || !szCommon[0])
+    if (FAILED(SystemApi::SHGetFolderPathW(nullptr, CSIDL_COMMON_APPDATA, nullptr, SHGFP_TYPE_CURRENT, szCommon)) || !szCommon[0])
         return 0;
     size_t n = wcslen(szCommon);
     const wchar_t* pszSep = szCommon[n - 1] == L'\\' ? L"" : L"\\";
@@ -147,7 +148,7 @@ int CreateSafeFolder(const wchar_t* pszPath)
         return 0;
     std::unique_ptr<void, LocalFreer> sdGuard(pSd);
     SECURITY_ATTRIBUTES sa = {sizeof(sa), pSd, FALSE};
-    int nResult = SHCreateDirectoryExW(nullptr, pszPath, &sa);
+    int nResult = SystemApi::SHCreateDirectoryExW(nullptr, pszPath, &sa);
     if (nResult != ERROR_SUCCESS && nResult != ERROR_ALREADY_EXISTS) {
         SetLastError(static_cast<DWORD>(nResult));
         return 0;

@@ -1,5 +1,6 @@
 // Group Policy Objects through IGroupPolicyObject.
 #include "engine/settings/GPObj.h"
+#include "foundation/SystemApi.h"
 #include "foundation/StrList.h"
 #include <objbase.h>
 #include <gpedit.h>
@@ -46,7 +47,7 @@ int GPObj::Open(const wchar_t* pszPath, int nScope, int bCreate)
         return 0;
     }
     void* pv = nullptr;
-    hrLast = CoCreateInstance(kClsidGroupPolicyObject, nullptr, CLSCTX_INPROC_SERVER, kIidGroupPolicyObject, &pv);
+    hrLast = SystemApi::CoCreateInstance(kClsidGroupPolicyObject, nullptr, CLSCTX_INPROC_SERVER, kIidGroupPolicyObject, &pv);
     if (FAILED(hrLast) || !pv) {
         if (SUCCEEDED(hrLast))
             hrLast = E_NOINTERFACE;

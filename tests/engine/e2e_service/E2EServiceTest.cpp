@@ -113,6 +113,10 @@ TEST(EndToEnd, IdleSessionIsWarnedThenLoggedOffAndActivityPostponesBoth)
         ProductInfo::LeaveApp(&app);
         ASSERT_TRUE(bWritten);
     }
+    // The service's monitors hook this desktop's input, and Wine reports mouse input when a
+    // window opens under the pointer: the pointer waits in the screen's far corner, where
+    // the other tests open none, and no other input test runs meanwhile (lock "input").
+    SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
     ServicesLog log;
     ASSERT_TRUE(log.Open());
     const long long nMark = log.Mark();

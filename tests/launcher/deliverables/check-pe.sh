@@ -1,7 +1,8 @@
 #!/bin/bash
 # Checks the PE tables of a build's deliverables: the engine library exports exactly
 # DoWinMain, undecorated; the launcher imports it from the library of its own bitness; no
-# binary needs a compiler runtime DLL.
+# binary needs a compiler runtime DLL; the engine library does not import the system
+# libraries that only some roles call (they are resolved at their first call).
 set -u
 objdump=$1 bin=$2 bits=$3
 dll=$bin/KV$bits.dll exe=$bin/KV$bits.EXE
@@ -13,6 +14,11 @@ fi
 imports=$("$objdump" -p "$exe" | sed -n "/DLL Name: KV$bits.dll/,/^$/p")
 if ! grep -qE '^\s+[0-9a-f]+\s+[0-9]+\s+DoWinMain$' <<<"$imports"; then
     echo "KV$bits.EXE does not import DoWinMain from KV$bits.dll:"; echo "$imports"; fail=1
+fi
+late='SHELL32|ole32|OLEAUT32|NETAPI32|USERENV|WTSAPI32|COMCTL32'
+loaded=$("$objdump" -p "$dll" | sed -nE 's/^\s+DLL Name: //p')
+if grep -iqE "^($late)\.dll$" <<<"$loaded"; then
+    echo "KV$bits.dll imports:" $loaded "; expected none of ${late//|/ }"; fail=1
 fi
 for f in "$dll" "$exe"; do
     if "$objdump" -p "$f" | grep -iqE 'DLL Name: (libgcc|libstdc|libwinpthread)'; then
