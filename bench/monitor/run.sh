@@ -47,6 +47,10 @@ b1=$(cpu $bare); e1=$(cpu $eng); m1=$(cpu $mon)
 "$loader" bench_input.exe $session "$events" 1
 b2=$(cpu $bare); e2=$(cpu $eng); m2=$(cpu $mon)
 bare_rss=$(mem $bare); eng_rss=$(mem $eng); mon_rss=$(mem $mon)
+# The images' share of the monitor's memory: the engine library's, and the terminal-services
+# stand-in's, which the monitor maps in place of the system's wtsapi32.dll.
+read -r _ mon_engine_kb _ mon_wts_kb < <(python3 "$top/bench/monitor/image_rss.py" "$mon" \
+    "$build/KV$bits.dll" "$build/wtsapi32.dll" | tr '\n' ' ')
 
 bare_idle=$(ms $((b1 - b0))); eng_idle=$(ms $((e1 - e0))); mon_idle=$(ms $((m1 - m0)))
 bare_in=$(ms $((b2 - b1))); eng_in=$(ms $((e2 - e1))); mon_in=$(ms $((m2 - m1)))
@@ -57,6 +61,9 @@ printf "%-34s %12s %14s %12s\n" "CPU for $events input events (ms)" "$bare_in" "
 awk -v b="$((b2 - b1))" -v e="$((e2 - e1))" -v m="$((m2 - m1))" -v n="$events" \
     'BEGIN { printf "%-34s %12.1f %14.1f %12.1f\n", "CPU per input event (us)", b / n, e / n, m / n }'
 printf "%-34s %12s %14s %12s\n" "resident memory (KB)" "$bare_rss" "$eng_rss" "$mon_rss"
+printf "%-34s %12s %14s %12s\n" "  of which the engine library" "" "" "$mon_engine_kb"
+printf "%-34s %12s %14s %12s\n" "  of which the wtsapi32 stand-in" "" "" "$mon_wts_kb"
 echo "processor time read as: $resolution; idle difference to bare $(ms $(( (m1 - m0) - (b1 - b0) ))) ms" \
-     "over ${idle_s} s; memory difference to bare $((mon_rss - bare_rss)) KB, to bare+engine $((mon_rss - eng_rss)) KB" \
+     "over ${idle_s} s; memory difference to bare $((mon_rss - bare_rss)) KB, without the stand-in" \
+     "$((mon_rss - mon_wts_kb - bare_rss)) KB, to bare+engine $((mon_rss - eng_rss)) KB" \
      "(targets: idle indistinguishable, memory within 1024 KB)"
