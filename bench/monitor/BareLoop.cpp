@@ -1,20 +1,24 @@
-// The baseline for the monitor's benchmark: one hidden window and a plain message loop;
-// with "/engine" it also loads the engine library (and so every system library it imports).
+// The baseline for the monitor's benchmark: one hidden window and a plain message loop.
+// With "/engine" it also loads the engine library (and what that imports at load time);
+// with "/timer" the window also gets a one-second timer that does nothing.
 #include <windows.h>
 #include <wchar.h>
 
 int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE, LPWSTR pszCmdLine, int)
 {
-    if (pszCmdLine && wcscmp(pszCmdLine, L"/engine") == 0 &&
-        !LoadLibraryW(sizeof(void*) == 8 ? L"KV64.dll" : L"KV32.dll"))
+    const bool bEngine = pszCmdLine && wcscmp(pszCmdLine, L"/engine") == 0;
+    const bool bTimer = pszCmdLine && wcscmp(pszCmdLine, L"/timer") == 0;
+    if (bEngine && !LoadLibraryW(sizeof(void*) == 8 ? L"KV64.dll" : L"KV32.dll"))
         return 1;
     WNDCLASSW wc = {};
     wc.lpfnWndProc = DefWindowProcW;
     wc.hInstance = hInstance;
     wc.lpszClassName = L"KvBenchBare";
     RegisterClassW(&wc);
-    CreateWindowExW(0, wc.lpszClassName, wc.lpszClassName, 0, 300, 300, 1, 1, GetDesktopWindow(), nullptr,
-                    hInstance, nullptr);
+    HWND hWnd = CreateWindowExW(0, wc.lpszClassName, wc.lpszClassName, 0, 300, 300, 1, 1, GetDesktopWindow(),
+                                nullptr, hInstance, nullptr);
+    if (bTimer && !SetTimer(hWnd, 1, 1000, nullptr))
+        return 1;
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
         TranslateMessage(&msg);

@@ -2,7 +2,8 @@
 # Session monitor benchmark: the monitor (the service host with "/monitor") against a bare
 # message-loop program built the same way, in one fresh Wine prefix, side by side.
 # Prints each one's CPU time while idle, its CPU time per input event and its memory, and
-# the ratios. usage: bench/monitor/run.sh [IDLE_SECONDS=60] [INPUT_EVENTS=2000] [BITS=64]
+# the differences; a third bare program with a one-second timer shows what such a tick
+# costs by itself. usage: bench/monitor/run.sh [IDLE_SECONDS=60] [INPUT_EVENTS=2000] [BITS=64]
 set -uo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 idle_s=${1:-60}
@@ -25,6 +26,7 @@ hz=$(getconf CLK_TCK)
 cd "$build"
 "$loader" bench_bare.exe & bare=$!; pids+=($bare)
 "$loader" bench_bare.exe /engine & eng=$!; pids+=($eng)
+"$loader" bench_bare.exe /timer & tmr=$!; pids+=($tmr)
 "$loader" "KV$bits.EXE" /monitor:$session & mon=$!; pids+=($mon)
 sleep 5
 
@@ -41,28 +43,29 @@ fi
 mem() { awk '/^VmRSS/ {print $2}' "/proc/$1/status"; }          # resident, KB
 ms() { awk -v us="$1" 'BEGIN {printf "%.1f", us / 1000}'; }
 
-b0=$(cpu $bare); e0=$(cpu $eng); m0=$(cpu $mon)
+b0=$(cpu $bare); e0=$(cpu $eng); t0=$(cpu $tmr); m0=$(cpu $mon)
 sleep "$idle_s"
-b1=$(cpu $bare); e1=$(cpu $eng); m1=$(cpu $mon)
+b1=$(cpu $bare); e1=$(cpu $eng); t1=$(cpu $tmr); m1=$(cpu $mon)
 "$loader" bench_input.exe $session "$events" 1
-b2=$(cpu $bare); e2=$(cpu $eng); m2=$(cpu $mon)
-bare_rss=$(mem $bare); eng_rss=$(mem $eng); mon_rss=$(mem $mon)
+b2=$(cpu $bare); e2=$(cpu $eng); t2=$(cpu $tmr); m2=$(cpu $mon)
+bare_rss=$(mem $bare); eng_rss=$(mem $eng); tmr_rss=$(mem $tmr); mon_rss=$(mem $mon)
 # The images' share of the monitor's memory: the engine library's, and the terminal-services
 # stand-in's, which the monitor maps in place of the system's wtsapi32.dll.
 read -r _ mon_engine_kb _ mon_wts_kb < <(python3 "$top/bench/monitor/image_rss.py" "$mon" \
     "$build/KV$bits.dll" "$build/wtsapi32.dll" | tr '\n' ' ')
 
-bare_idle=$(ms $((b1 - b0))); eng_idle=$(ms $((e1 - e0))); mon_idle=$(ms $((m1 - m0)))
-bare_in=$(ms $((b2 - b1))); eng_in=$(ms $((e2 - e1))); mon_in=$(ms $((m2 - m1)))
+bare_idle=$(ms $((b1 - b0))); eng_idle=$(ms $((e1 - e0))); tmr_idle=$(ms $((t1 - t0))); mon_idle=$(ms $((m1 - m0)))
+bare_in=$(ms $((b2 - b1))); eng_in=$(ms $((e2 - e1))); tmr_in=$(ms $((t2 - t1))); mon_in=$(ms $((m2 - m1)))
 echo "=== session monitor vs bare message loop, ${bits}-bit, under Wine"
-printf "%-34s %12s %14s %12s\n" "" "bare" "bare+engine" "monitor"
-printf "%-34s %12s %14s %12s\n" "CPU while idle for ${idle_s} s (ms)" "$bare_idle" "$eng_idle" "$mon_idle"
-printf "%-34s %12s %14s %12s\n" "CPU for $events input events (ms)" "$bare_in" "$eng_in" "$mon_in"
-awk -v b="$((b2 - b1))" -v e="$((e2 - e1))" -v m="$((m2 - m1))" -v n="$events" \
-    'BEGIN { printf "%-34s %12.1f %14.1f %12.1f\n", "CPU per input event (us)", b / n, e / n, m / n }'
-printf "%-34s %12s %14s %12s\n" "resident memory (KB)" "$bare_rss" "$eng_rss" "$mon_rss"
-printf "%-34s %12s %14s %12s\n" "  of which the engine library" "" "" "$mon_engine_kb"
-printf "%-34s %12s %14s %12s\n" "  of which the wtsapi32 stand-in" "" "" "$mon_wts_kb"
+row="%-34s %10s %12s %12s %10s\n"
+printf "$row" "" "bare" "bare+engine" "bare+timer" "monitor"
+printf "$row" "CPU while idle for ${idle_s} s (ms)" "$bare_idle" "$eng_idle" "$tmr_idle" "$mon_idle"
+printf "$row" "CPU for $events input events (ms)" "$bare_in" "$eng_in" "$tmr_in" "$mon_in"
+awk -v b="$((b2 - b1))" -v e="$((e2 - e1))" -v t="$((t2 - t1))" -v m="$((m2 - m1))" -v n="$events" \
+    'BEGIN { printf "%-34s %10.1f %12.1f %12.1f %10.1f\n", "CPU per input event (us)", b / n, e / n, t / n, m / n }'
+printf "$row" "resident memory (KB)" "$bare_rss" "$eng_rss" "$tmr_rss" "$mon_rss"
+printf "$row" "  of which the engine library" "" "" "" "$mon_engine_kb"
+printf "$row" "  of which the wtsapi32 stand-in" "" "" "" "$mon_wts_kb"
 echo "processor time read as: $resolution; idle difference to bare $(ms $(( (m1 - m0) - (b1 - b0) ))) ms" \
      "over ${idle_s} s; memory difference to bare $((mon_rss - bare_rss)) KB, without the stand-in" \
      "$((mon_rss - mon_wts_kb - bare_rss)) KB, to bare+engine $((mon_rss - eng_rss)) KB" \
