@@ -40,7 +40,7 @@ HMODULE ModuleOf(LateLibrary& lib)
     return hModule;
 }
 
-// The entry point, or null with the last error set.
+// The entry point, or null with the last error set (never to ERROR_SUCCESS).
 // Fn is named with decltype, which refers to the system function without importing it.
 template <typename Fn>
 Fn Entry(LateLibrary& lib, const char* pszName)
@@ -57,18 +57,6 @@ Fn Entry(LateLibrary& lib, const char* pszName)
     return reinterpret_cast<Fn>(reinterpret_cast<void*>(pfn));
 }
 
-HRESULT LastErrorResult()
-{
-    DWORD dwError = GetLastError();
-    return HRESULT_FROM_WIN32(dwError ? dwError : ERROR_PROC_NOT_FOUND);
-}
-
-DWORD LastErrorCode()
-{
-    DWORD dwError = GetLastError();
-    return dwError ? dwError : ERROR_PROC_NOT_FOUND;
-}
-
 } // namespace
 
 namespace SystemApi {
@@ -76,13 +64,13 @@ namespace SystemApi {
 HRESULT SHGetFolderPathW(HWND hWnd, int nFolder, HANDLE hToken, DWORD dwFlags, LPWSTR pszPath)
 {
     auto pfn = Entry<decltype(&::SHGetFolderPathW)>(shell32, "SHGetFolderPathW");
-    return pfn ? pfn(hWnd, nFolder, hToken, dwFlags, pszPath) : LastErrorResult();
+    return pfn ? pfn(hWnd, nFolder, hToken, dwFlags, pszPath) : HRESULT_FROM_WIN32(GetLastError());
 }
 
 int SHCreateDirectoryExW(HWND hWnd, LPCWSTR pszPath, const SECURITY_ATTRIBUTES* pSa)
 {
     auto pfn = Entry<decltype(&::SHCreateDirectoryExW)>(shell32, "SHCreateDirectoryExW");
-    return pfn ? pfn(hWnd, pszPath, pSa) : static_cast<int>(LastErrorCode());
+    return pfn ? pfn(hWnd, pszPath, pSa) : static_cast<int>(GetLastError());
 }
 
 HRESULT CoCreateInstance(REFCLSID clsid, LPUNKNOWN pOuter, DWORD dwContext, REFIID iid, LPVOID* ppv)
@@ -90,7 +78,7 @@ HRESULT CoCreateInstance(REFCLSID clsid, LPUNKNOWN pOuter, DWORD dwContext, REFI
     if (ppv)
         *ppv = nullptr;
     auto pfn = Entry<decltype(&::CoCreateInstance)>(ole32, "CoCreateInstance");
-    return pfn ? pfn(clsid, pOuter, dwContext, iid, ppv) : LastErrorResult();
+    return pfn ? pfn(clsid, pOuter, dwContext, iid, ppv) : HRESULT_FROM_WIN32(GetLastError());
 }
 
 NET_API_STATUS NetUserGetLocalGroups(LPCWSTR pszServer, LPCWSTR pszUser, DWORD dwLevel, DWORD dwFlags,
@@ -99,7 +87,7 @@ NET_API_STATUS NetUserGetLocalGroups(LPCWSTR pszServer, LPCWSTR pszUser, DWORD d
     if (ppBuf)
         *ppBuf = nullptr;
     auto pfn = Entry<decltype(&::NetUserGetLocalGroups)>(netapi32, "NetUserGetLocalGroups");
-    return pfn ? pfn(pszServer, pszUser, dwLevel, dwFlags, ppBuf, dwPrefMax, pdwRead, pdwTotal) : LastErrorCode();
+    return pfn ? pfn(pszServer, pszUser, dwLevel, dwFlags, ppBuf, dwPrefMax, pdwRead, pdwTotal) : GetLastError();
 }
 
 NET_API_STATUS NetUserGetGroups(LPCWSTR pszServer, LPCWSTR pszUser, DWORD dwLevel, LPBYTE* ppBuf,
@@ -108,7 +96,7 @@ NET_API_STATUS NetUserGetGroups(LPCWSTR pszServer, LPCWSTR pszUser, DWORD dwLeve
     if (ppBuf)
         *ppBuf = nullptr;
     auto pfn = Entry<decltype(&::NetUserGetGroups)>(netapi32, "NetUserGetGroups");
-    return pfn ? pfn(pszServer, pszUser, dwLevel, ppBuf, dwPrefMax, pdwRead, pdwTotal) : LastErrorCode();
+    return pfn ? pfn(pszServer, pszUser, dwLevel, ppBuf, dwPrefMax, pdwRead, pdwTotal) : GetLastError();
 }
 
 NET_API_STATUS NetGetAnyDCName(LPCWSTR pszServer, LPCWSTR pszDomain, LPBYTE* ppBuf)
@@ -116,13 +104,13 @@ NET_API_STATUS NetGetAnyDCName(LPCWSTR pszServer, LPCWSTR pszDomain, LPBYTE* ppB
     if (ppBuf)
         *ppBuf = nullptr;
     auto pfn = Entry<decltype(&::NetGetAnyDCName)>(netapi32, "NetGetAnyDCName");
-    return pfn ? pfn(pszServer, pszDomain, ppBuf) : LastErrorCode();
+    return pfn ? pfn(pszServer, pszDomain, ppBuf) : GetLastError();
 }
 
 NET_API_STATUS NetApiBufferFree(LPVOID pBuf)
 {
     auto pfn = Entry<decltype(&::NetApiBufferFree)>(netapi32, "NetApiBufferFree");
-    return pfn ? pfn(pBuf) : LastErrorCode();
+    return pfn ? pfn(pBuf) : GetLastError();
 }
 
 BOOL RegisterGPNotification(HANDLE hEvent, BOOL bMachine)

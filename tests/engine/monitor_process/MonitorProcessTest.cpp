@@ -11,7 +11,6 @@
 #include <psapi.h>
 #include <wtsapi32.h>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -219,6 +218,21 @@ TEST(MonitorProcess, EndOfSessionAndSessionReturnsSentToTheWindow)
     EXPECT_EQ(0u, monitor.WaitForExit(10000));
 }
 
+// Whether the process has a module of that base name mapped; -1 when its list cannot be read.
+int HasModule(HANDLE hProcess, const wchar_t* pszName)
+{
+    HMODULE ahModules[512];
+    DWORD cbNeeded = 0;
+    if (!EnumProcessModules(hProcess, ahModules, sizeof(ahModules), &cbNeeded))
+        return -1;
+    for (DWORD i = 0; i < cbNeeded / sizeof(HMODULE) && i < 512; ++i) {
+        wchar_t szName[MAX_PATH] = L"";
+        if (GetModuleBaseNameW(hProcess, ahModules[i], szName, MAX_PATH) && _wcsicmp(szName, pszName) == 0)
+            return 1;
+    }
+    return 0;
+}
+
 TEST(MonitorProcess, RealInputIsReportedAtMostOncePerSecond)
 {
     ProductSettings settings;
@@ -256,58 +270,13 @@ TEST(MonitorProcess, RealInputIsReportedAtMostOncePerSecond)
     SendKey();
     EXPECT_TRUE(events.idle.Wait(1500));
     EXPECT_FALSE(events.idle.Wait(1500));
-    PostMyCompanyMsg(hWnd, KVMSG_MONITOR_QUIT, 0);
-    EXPECT_EQ(0u, monitor.WaitForExit(10000));
-}
 
-// The base names of the modules a process has mapped, upper case.
-std::vector<std::wstring> ModuleNames(HANDLE hProcess)
-{
-    HMODULE ahModules[512];
-    DWORD cbNeeded = 0;
-    std::vector<std::wstring> names;
-    if (!EnumProcessModules(hProcess, ahModules, sizeof(ahModules), &cbNeeded))
-        return names;
-    for (DWORD i = 0; i < cbNeeded / sizeof(HMODULE) && i < 512; ++i) {
-        wchar_t szName[MAX_PATH] = L"";
-        GetModuleBaseNameW(hProcess, ahModules[i], szName, MAX_PATH);
-        CharUpperW(szName);
-        names.push_back(szName);
-    }
-    return names;
-}
-
-// The monitor runs in every session, so the libraries only the other roles call into (the
-// shell, COM, the network and policy APIs, the common controls) stay unmapped in it, even
-// after it has loaded its settings and reported input.
-TEST(MonitorProcess, MapsNoLibraryOnlyOtherRolesUse)
-{
-    ProductSettings settings;
-    settings.Set(1, 1, 1);
-    SessionEvents events(kSession);
-    MonitorProcess monitor;
-    HWND hWnd = monitor.WaitForWindow();
-    ASSERT_TRUE(hWnd);
-    ParkPointer();
-    Sleep(1200);
-    events.idle.Wait(0);
-    SendKey();
-    ASSERT_TRUE(events.idle.Wait(1500));
-
-    std::vector<std::wstring> names = ModuleNames(monitor.pi.hProcess);
-    std::wstring strEngine(kEngine), strHook(kHook);
-    CharUpperW(&strEngine[0]);
-    CharUpperW(&strHook[0]);
-    auto has = [&names](const std::wstring& strName) {
-        for (const std::wstring& str : names)
-            if (str == strName)
-                return true;
-        return false;
-    };
-    ASSERT_TRUE(has(strEngine)) << "the module list was not read";
-    EXPECT_TRUE(has(strHook));
-    for (const wchar_t* pszUnused : {L"SHELL32.DLL", L"OLE32.DLL", L"NETAPI32.DLL", L"USERENV.DLL", L"COMCTL32.DLL"})
-        EXPECT_FALSE(has(pszUnused)) << pszUnused;
+    // The monitor runs in every session: having loaded its settings and reported input, it
+    // still maps none of the libraries only the other roles call into.
+    ASSERT_EQ(1, HasModule(monitor.pi.hProcess, kEngine)) << "the module list was read";
+    EXPECT_EQ(1, HasModule(monitor.pi.hProcess, kHook));
+    for (const wchar_t* pszUnused : {L"shell32.dll", L"ole32.dll", L"netapi32.dll", L"userenv.dll", L"comctl32.dll"})
+        EXPECT_EQ(0, HasModule(monitor.pi.hProcess, pszUnused)) << pszUnused;
     PostMyCompanyMsg(hWnd, KVMSG_MONITOR_QUIT, 0);
     EXPECT_EQ(0u, monitor.WaitForExit(10000));
 }
