@@ -41,6 +41,13 @@ void AppendDetail(wchar_t* pszBuf, int nBuf, const wchar_t* pszDetail)
     pszBuf[nBuf - 1] = 0;
 }
 
+// The formatted text of string id nFmtId into a kMsgBuf buffer; empty for id 0.
+void FormatIdTextV(wchar_t* pszText, int nFmtId, va_list args)
+{
+    if (nFmtId)
+        FormatTextV(pszText, kMsgBuf, StringIdArg(nFmtId), args);
+}
+
 } // namespace
 
 int Msg(HWND hOwner, UINT uFlags, const wchar_t* pszTextOrId)
@@ -67,12 +74,10 @@ int MsgLastError(HWND hOwner, UINT uFlags, int nFmtId, ...)
     if (uFlags == static_cast<UINT>(-1))
         uFlags = MB_ICONEXCLAMATION;
     wchar_t szText[kMsgBuf] = L"";
-    if (nFmtId) {
-        va_list args;
-        va_start(args, nFmtId);
-        FormatTextV(szText, kMsgBuf, StringIdArg(nFmtId), args);
-        va_end(args);
-    }
+    va_list args;
+    va_start(args, nFmtId);
+    FormatIdTextV(szText, nFmtId, args);
+    va_end(args);
     if (dwError)
         AppendDetail(szText, kMsgBuf, GetLastErrorText(dwError));
     return ShowSystemBox(hOwner, uFlags, szText);
@@ -85,12 +90,10 @@ int MsgHRESULT(HWND hOwner, HRESULT hr, UINT uFlags, int nFmtId, ...)
     if (uFlags == static_cast<UINT>(-1))
         uFlags = MB_ICONEXCLAMATION;
     wchar_t szText[kMsgBuf] = L"";
-    if (nFmtId) {
-        va_list args;
-        va_start(args, nFmtId);
-        FormatTextV(szText, kMsgBuf, StringIdArg(nFmtId), args);
-        va_end(args);
-    }
+    va_list args;
+    va_start(args, nFmtId);
+    FormatIdTextV(szText, nFmtId, args);
+    va_end(args);
     if (hr != 0) {
         wchar_t szDetail[kMsgBuf];
         GetHRESULTText(hr, szDetail, kMsgBuf);

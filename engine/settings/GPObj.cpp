@@ -145,18 +145,23 @@ int GPObj::GetInt(const wchar_t* pszName)
     return policy.GetInt(strDel.c_str(), Policy::ScopeMachine);
 }
 
+// A policy value is stored under its own name when configured, else under its "delete"
+// name; the other of the two goes. Returns the name to write (strDel holds the delete name).
+const wchar_t* GPObj::NameToWrite(const wchar_t* pszName, int bConfigured, std::wstring& strDel)
+{
+    strDel.assign(kDelNameChars, L'\0');
+    MakeDelName(pszName, &strDel[0], kDelNameChars);
+    strDel.resize(wcslen(strDel.c_str()));
+    policy.key.DelValue(bConfigured ? strDel.c_str() : pszName);
+    return bConfigured ? pszName : strDel.c_str();
+}
+
 int GPObj::SetInt(int n, const wchar_t* pszName, int bConfigured)
 {
     if (!HasPolicyKey())
         return 0;
-    std::wstring strDel(kDelNameChars, L'\0');
-    MakeDelName(pszName, &strDel[0], kDelNameChars);
-    if (bConfigured) {
-        policy.key.DelValue(strDel.c_str());
-        return policy.SetInt(n, pszName, Policy::ScopeMachine);
-    }
-    policy.key.DelValue(pszName);
-    return policy.SetInt(n, strDel.c_str(), Policy::ScopeMachine);
+    std::wstring strDel;
+    return policy.SetInt(n, NameToWrite(pszName, bConfigured, strDel), Policy::ScopeMachine);
 }
 
 int GPObj::GetStr(wchar_t* pszBuf, int nChars, const wchar_t* pszName)
@@ -186,14 +191,8 @@ int GPObj::SetStr(const wchar_t* pszText, const wchar_t* pszName, int bConfigure
 {
     if (!HasPolicyKey())
         return 0;
-    std::wstring strDel(kDelNameChars, L'\0');
-    MakeDelName(pszName, &strDel[0], kDelNameChars);
-    if (bConfigured) {
-        policy.key.DelValue(strDel.c_str());
-        return policy.key.PutStr(pszName, pszText, 1);
-    }
-    policy.key.DelValue(pszName);
-    return policy.key.PutStr(strDel.c_str(), pszText, 1);
+    std::wstring strDel;
+    return policy.key.PutStr(NameToWrite(pszName, bConfigured, strDel), pszText, 1);
 }
 
 int GPObj::GetStrList(StrList& list, const wchar_t* pszListName)
@@ -248,13 +247,5 @@ int GPObj::SetStrList(const StrList& list, const wchar_t* pszListName, int bConf
     }
     if (!sub.PutStr(kDelVals, L"", 0))
         return 0;
-    int i = 1;
-    for (const CSListNode* p = list.GetHead(); p; p = p->pNext, ++i) {
-        wchar_t szName[16];
-        _snwprintf(szName, 16, L"%d", i);
-        szName[15] = 0;
-        if (!sub.PutStr(szName, StrList::GetStr(p), 0))
-            return 0;
-    }
-    return 1;
+    return Policy::PutNumberedEntries(sub, list);
 }

@@ -4,6 +4,7 @@
 #include "engine/settings/Policy.h"
 #include "foundation/RegKey.h"
 #include <windows.h>
+#include <string>
 
 struct IGroupPolicyObject;
 class StrList;
@@ -59,4 +60,7 @@ public:
 
     // "**del." followed by the name, bounded to the registry's value names.
     static void MakeDelName(const wchar_t* pszName, wchar_t* pszOut, int nChars);
+
+private:
+    const wchar_t* NameToWrite(const wchar_t* pszName, int bConfigured, std::wstring& strDel);
 };

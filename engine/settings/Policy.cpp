@@ -165,6 +165,11 @@ int Policy::SetStrList(const StrList& list, const wchar_t* pszListName, int nSco
     if (!sub.IsOpen())
         return 0;
     sub.DelAll();
+    return PutNumberedEntries(sub, list);
+}
+
+int Policy::PutNumberedEntries(RegKey& sub, const StrList& list)
+{
     int i = 1;
     for (const CSListNode* p = list.GetHead(); p; p = p->pNext, ++i) {
         wchar_t szName[16];

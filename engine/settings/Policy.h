@@ -38,6 +38,9 @@ public:
     // the subkey cannot be created or an entry cannot be written (later entries are then
     // missing).
     int SetStrList(const StrList& list, const wchar_t* pszListName, int nScope);
+    // Writes the entries into an open list subkey as "1", "2", ...; 0 when one cannot be
+    // written (later entries are then missing).
+    static int PutNumberedEntries(RegKey& sub, const StrList& list);
     // Nonzero when the key has a subkey of that name.
     int HasSubKey(const wchar_t* pszName, int nScope);
 
