@@ -24,10 +24,22 @@ void OnTerminate()
     TerminateProcess(GetCurrentProcess(), kTestCrashExitCode);
 }
 
+// Wine sets its display driver up on the first device context a process opens, once, under
+// a lock that a library being loaded on another thread (the common controls open one in
+// their start-up) can be left waiting on for good. Opening one here, while the program
+// has a single thread, gets that done before any test starts threads or loads libraries.
+void OpenDisplayOnce()
+{
+    HDC hdc = CreateDCW(L"DISPLAY", nullptr, nullptr, nullptr);
+    if (hdc)
+        DeleteDC(hdc);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    OpenDisplayOnce();
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
     SetUnhandledExceptionFilter(CrashFilter);
     std::set_terminate(OnTerminate);
