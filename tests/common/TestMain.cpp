@@ -24,10 +24,11 @@ void OnTerminate()
     TerminateProcess(GetCurrentProcess(), kTestCrashExitCode);
 }
 
-// Wine sets its display driver up on the first device context a process opens, once, under
-// a lock that a library being loaded on another thread (the common controls open one in
-// their start-up) can be left waiting on for good. Opening one here, while the program
-// has a single thread, gets that done before any test starts threads or loads libraries.
+// Wine sets its display driver up once per process, on the first device context opened, and
+// the thread doing it may need the loader lock. The common controls open a device context
+// while they load, with that lock held: if another thread has begun the set-up meanwhile,
+// each waits for the other for good. Opening one here, while the program has a single
+// thread, gets the set-up done before any test starts threads or loads libraries.
 void OpenDisplayOnce()
 {
     HDC hdc = CreateDCW(L"DISPLAY", nullptr, nullptr, nullptr);
