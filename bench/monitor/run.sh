@@ -27,8 +27,12 @@ cd "$build"
 "$loader" bench_bare.exe & bare=$!; pids+=($bare)
 "$loader" bench_bare.exe /engine & eng=$!; pids+=($eng)
 "$loader" bench_bare.exe /timer & tmr=$!; pids+=($tmr)
-"$loader" "KV$bits.EXE" /monitor:$session & mon=$!; pids+=($mon)
+# The monitor is started as the service starts it, with its signals, by a host that plays
+# the service; the monitor ends with the host.
+"$loader" bench_input.exe /host $session & host=$!; pids+=($host)
 sleep 5
+mon=$(pgrep -f "/monitor:$session" | head -n 1)
+[ -n "$mon" ] || { echo "the monitor did not start" >&2; exit 1; }
 
 # Processor time in microseconds: the run time the scheduler accounts to each of the
 # process's threads (nanoseconds), or user + system time at clock-tick resolution where the

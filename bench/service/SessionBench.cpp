@@ -40,12 +40,12 @@ public:
     }
     int IsEnabled() override { return 1; }
     void ReadWarningOptions(KVWarningOptions& opts) override { opts.nMessageTimeout = nMessageTimeout; }
-    int GetSessionUserSid(DWORD, wchar_t* pszSid, int nSidChars) override
+    int CreateSessionEvents(HANDLE* phIdle, HANDLE* phCancel) override
     {
-        wcsncpy(pszSid, L"S-1-5-21-1-2-3-1001", static_cast<size_t>(nSidChars));
-        return 1;
+        return GetSystemThreadOps().CreateSessionEvents(phIdle, phCancel);
     }
-    int StartInSession(DWORD dwSessionId, const wchar_t*) override
+    HANDLE GetQuitEvent() override { return GetSystemThreadOps().GetQuitEvent(); }
+    int StartInSession(DWORD dwSessionId, const wchar_t*, const KVMonitorSignals*) override
     {
         InterlockedExchange(&startedAt[dwSessionId - kFirstSession], static_cast<LONG>(::GetTickCount()));
         InterlockedIncrement(&nStarted);

@@ -11,10 +11,10 @@ int LineIs(const wchar_t* pszLine, const wchar_t* pszSwitch)
 }
 
 // Reads the session id of a "/monitor" or "/msg" switch; false without ":" or "=".
-bool TakeSessionId(const wchar_t* pszLine, long* pnSessionId)
+bool TakeSessionId(const wchar_t* pszLine, long* pnSessionId, const wchar_t** ppszRest)
 {
     wchar_t szValue[kSwitchValueChars];
-    if (!GetCmdLineSwitchData(pszLine, szValue, kSwitchValueChars))
+    if (!GetCmdLineSwitchData(pszLine, szValue, kSwitchValueChars, ppszRest))
         return false;
     *pnSessionId = CmdLineValueToLong(szValue);
     return true;
@@ -29,12 +29,12 @@ KVCommand ParseDoWinMainLine(const wchar_t* pszCmdLine)
     if (LineIs(pszLine, L"/CHECK4UPDATES"))
         return cmd;
     if (IsCmdLineSwitchPrefix(pszLine, L"/monitor")) {
-        if (TakeSessionId(pszLine, &cmd.nSessionId))
+        if (TakeSessionId(pszLine, &cmd.nSessionId, &cmd.pszRest))
             cmd.role = KVRole::Monitor;
         return cmd;
     }
     if (IsCmdLineSwitchPrefix(pszLine, L"/msg")) {
-        if (TakeSessionId(pszLine, &cmd.nSessionId))
+        if (TakeSessionId(pszLine, &cmd.nSessionId, &cmd.pszRest))
             cmd.role = KVRole::Warning;
         return cmd;
     }

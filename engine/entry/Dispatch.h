@@ -16,6 +16,8 @@ enum class KVRole {
 struct KVCommand {
     KVRole role = KVRole::Nothing;
     long nSessionId = 0;
+    // "/monitor" and "/msg": the rest of the line after the session id, null when none.
+    const wchar_t* pszRest = nullptr;
 };
 
 // Size, terminator included, of the buffer a switch value is copied into.

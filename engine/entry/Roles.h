@@ -2,8 +2,9 @@
 #pragma once
 #include <windows.h>
 
-// Session monitor for nSessionId; returns 0, 1 or 2.
-int RunSessionMonitor(long nSessionId);
+// Session monitor for nSessionId; pszArgs (may be null) is the command line after the
+// session id, where the service puts the monitor's signals. Returns 0, 1 or 2.
+int RunSessionMonitor(long nSessionId, const wchar_t* pszArgs);
 // "/msg": hands the warning to the session's monitor, or shows it here.
 void RunWarningRole(long nSessionId);
 // Sends a user-defined control to the service; nonzero when it was delivered.

@@ -12,7 +12,7 @@ int RunRole(const KVCommand& cmd)
 {
     switch (cmd.role) {
     case KVRole::Monitor:
-        return RunSessionMonitor(cmd.nSessionId);
+        return RunSessionMonitor(cmd.nSessionId, cmd.pszRest);
     case KVRole::Warning:
         RunWarningRole(cmd.nSessionId);
         return 0;

@@ -10,23 +10,6 @@ unsigned (*Monitor_Wnd::pfnCpuUsage)() = GetCpuUsage;
 DWORD(WINAPI* Monitor_Wnd::pfnTickCount)() = GetTickCount;
 void (*Monitor_Wnd::pfnShowWarning)(MyOpts* pOpts) = ShowLogoffWarning;
 
-namespace {
-
-// Opens the session event of pszFmt with the narrow right the monitor has, sets it.
-int SetSessionEvent(const wchar_t* pszFmt, DWORD dwSessionId)
-{
-    wchar_t szName[MAX_PATH];
-    if (!FormatSessionEventName(szName, MAX_PATH, pszFmt, dwSessionId))
-        return 0;
-    Event event;
-    if (!event.Open(szName, 1, EVENT_MODIFY_STATE, FALSE))
-        return 0;
-    event.Set();
-    return 1;
-}
-
-} // namespace
-
 Monitor_Wnd::Monitor_Wnd(DWORD dwSession) : uMyCompanyMsg(GetMyCompanyMsg()), dwSessionId(dwSession)
 {
     opts.bReducedLoad = 1;
@@ -36,6 +19,28 @@ Monitor_Wnd::~Monitor_Wnd()
 {
     timer.Stop();
     CSWnd::UnregisterClassW(kMonitorWndClass);
+    if (hService)
+        CloseHandle(hService);
+}
+
+void Monitor_Wnd::AdoptSignals(const KVMonitorSignals& signals)
+{
+    idle.Close();
+    cancel.Close();
+    quit.Close();
+    if (hService)
+        CloseHandle(hService);
+    idle.hObject = signals.ah[KV_SIGNAL_IDLE];
+    cancel.hObject = signals.ah[KV_SIGNAL_CANCEL];
+    quit.hObject = signals.ah[KV_SIGNAL_QUIT];
+    hService = signals.ah[KV_SIGNAL_SERVICE];
+}
+
+int Monitor_Wnd::IsServiceDone()
+{
+    if (quit.IsReady() && quit.IsSet())
+        return 1;
+    return hService && WaitForSingleObject(hService, 0) == WAIT_OBJECT_0;
 }
 
 int Monitor_Wnd::LoadOptions()
@@ -56,7 +61,7 @@ ActivityFilter Monitor_Wnd::GetFilter() const
 
 int Monitor_Wnd::SignalActivity(int nKind)
 {
-    if (!SetSessionEvent(kIdleEventFmt, dwSessionId))
+    if (!idle.IsReady() || !SetEvent(idle.hObject))
         return 0;
     NotifySettingsDialog(nKind);
     return 1;
@@ -90,11 +95,11 @@ void Monitor_Wnd::End()
     PostQuitMessage(0);
 }
 
-// Also while a warning box runs its own loop on this thread: a set quit event ends the
-// monitor (the box goes with its owner) instead of waiting for the box to close.
+// Also while a warning box runs its own loop on this thread: a set quit event or a service
+// that has gone ends the monitor (the box goes with its owner) instead of waiting for the box to close.
 void Monitor_Wnd::OnTimer()
 {
-    if (quit.IsReady() && quit.IsSet()) {
+    if (IsServiceDone()) {
         End();
         return;
     }
@@ -110,7 +115,7 @@ void Monitor_Wnd::OnTimer()
 void Monitor_Wnd::OnEndSession()
 {
     pacer.bSessionEnding = 1;
-    SetSessionEvent(kCancelEventFmt, dwSessionId);
+    cancel.Set();
 }
 
 LRESULT Monitor_Wnd::OnWndMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)

@@ -3,6 +3,7 @@
 #pragma once
 #include "engine/monitor/ActivityPacer.h"
 #include "engine/monitor/CSTimer.h"
+#include "engine/service/Signals.h"
 #include "engine/settings/MyOpts.h"
 #include "foundation/Event.h"
 #include "toolkit/CSWnd.h"
@@ -18,7 +19,13 @@ public:
     CSTimer timer;
     MyOpts opts;
     ActivityPacer pacer;  // bSessionEnding, nPendingActivity, dwLastSignalTick
-    Event quit;           // "KelvaneEventQuit", opened by RunSessionMonitor; may stay closed
+    // The signals of the service that started this monitor (AdoptSignals); each may stay
+    // closed, for a monitor started by hand. Set: idle and cancel; waited on: quit and the
+    // service's process, either of which ends the monitor.
+    Event idle;
+    Event cancel;
+    Event quit;
+    HANDLE hService = nullptr;
 
     // Seams: the processor load read on a tick, the clock of the pacing, and the warning
     // shown for code 304.
@@ -27,8 +34,13 @@ public:
     static void (*pfnShowWarning)(MyOpts* pOpts);
 
     explicit Monitor_Wnd(DWORD dwSession);
-    // Stops the timer and unregisters the window class.
+    // Stops the timer, unregisters the window class and closes the signals.
     ~Monitor_Wnd() override;
+
+    // Takes over the handles of signals (any of them may be null).
+    void AdoptSignals(const KVMonitorSignals& signals);
+    // Nonzero once the quit event is set or the service's process has ended.
+    int IsServiceDone();
 
     LRESULT OnWndMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override;
 
@@ -36,7 +48,7 @@ public:
     int LoadOptions();
     ActivityFilter GetFilter() const;
     // Sets the session's activity event and tells an open settings dialog of this session.
-    // 1 when the event was opened and set, 0 otherwise (nothing is retried or shown).
+    // 1 when the event was set, 0 otherwise (nothing is retried or shown).
     int SignalActivity(int nKind);
     // Input from the hook library; may run before the window exists.
     void OnHookInput(int nKind);

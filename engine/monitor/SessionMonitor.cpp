@@ -1,5 +1,6 @@
 // RunSessionMonitor: the "/monitor" role, one per desktop: hook library, hidden window,
-// message loop until the quit event, code 301 or a quit message.
+// message loop until the quit event, the end of the service's process, code 301 or a quit
+// message.
 #include "engine/entry/Roles.h"
 #include "engine/hook/ActivityHook.h"
 #include "engine/monitor/DLL_Loader.h"
@@ -9,8 +10,56 @@
 
 namespace {
 
-// Returns when WM_QUIT is taken or the wait fails; the quit event destroys the window and
-// posts the quit message.
+// A monitor of a service that has just been started again may find the monitor of the
+// service's previous process still on the desktop, about to end with it: it waits this long
+// for that window to go before it leaves the session to it.
+const DWORD kPredecessorWaitMs = 5000;
+
+// The signals named on the command line, when each is a handle of this process.
+KVMonitorSignals TakeSignals(const wchar_t* pszArgs)
+{
+    KVMonitorSignals signals;
+    if (!ParseMonitorSignals(pszArgs, &signals))
+        return signals;
+    for (HANDLE h : signals.ah) {
+        DWORD dwFlags = 0;
+        if (!GetHandleInformation(h, &dwFlags))
+            return KVMonitorSignals();
+    }
+    // Nothing this process starts may inherit them.
+    for (HANDLE h : signals.ah)
+        SetHandleInformation(h, HANDLE_FLAG_INHERIT, 0);
+    return signals;
+}
+
+// Nonzero when no monitor window is left on the desktop; waits for one only with a service.
+int WaitForNoMonitor(const KVMonitorSignals& signals)
+{
+    if (!FindWindowW(kMonitorWndClass, nullptr))
+        return 1;
+    if (!signals.ah[KV_SIGNAL_SERVICE])
+        return 0;
+    HANDLE ahDone[2] = {signals.ah[KV_SIGNAL_QUIT], signals.ah[KV_SIGNAL_SERVICE]};
+    const DWORD dwStart = GetTickCount();
+    while (GetTickCount() - dwStart < kPredecessorWaitMs) {
+        if (WaitForMultipleObjects(2, ahDone, FALSE, 100) != WAIT_TIMEOUT)
+            return 0;
+        if (!FindWindowW(kMonitorWndClass, nullptr))
+            return 1;
+    }
+    return 0;
+}
+
+void CloseSignals(const KVMonitorSignals& signals)
+{
+    for (HANDLE h : signals.ah) {
+        if (h)
+            CloseHandle(h);
+    }
+}
+
+// Returns when WM_QUIT is taken or the wait fails; the quit event or the end of the
+// service's process destroys the window and posts the quit message.
 void RunMessageLoop(Monitor_Wnd& wnd)
 {
     for (;;) {
@@ -21,44 +70,52 @@ void RunMessageLoop(Monitor_Wnd& wnd)
             TranslateMessage(&msg);
             DispatchMessageW(&msg);
         }
-        HANDLE hQuit = wnd.quit;
-        DWORD nHandles = hQuit ? 1 : 0;
-        DWORD dwWait = MsgWaitForMultipleObjects(nHandles, nHandles ? &hQuit : nullptr, FALSE, INFINITE, QS_ALLINPUT);
+        HANDLE ahDone[2];
+        DWORD nHandles = 0;
+        if (wnd.quit.IsReady())
+            ahDone[nHandles++] = wnd.quit;
+        if (wnd.hService)
+            ahDone[nHandles++] = wnd.hService;
+        DWORD dwWait = MsgWaitForMultipleObjects(nHandles, nHandles ? ahDone : nullptr, FALSE, INFINITE, QS_ALLINPUT);
         if (dwWait == WAIT_FAILED)
             return;
-        if (nHandles && dwWait == WAIT_OBJECT_0)
+        if (dwWait < WAIT_OBJECT_0 + nHandles)
             wnd.End();
     }
 }
 
 } // namespace
 
-int RunSessionMonitor(long nSessionId)
+int RunSessionMonitor(long nSessionId, const wchar_t* pszArgs)
 {
-    if (FindWindowW(kMonitorWndClass, nullptr))
+    const KVMonitorSignals signals = TakeSignals(pszArgs);
+    if (!WaitForNoMonitor(signals)) {
+        CloseSignals(signals);
         return 0;
+    }
     HWND hDesktop = GetDesktopWindow();
 
     DLL_Loader hookLibrary;
     if (!hookLibrary.Load(KV_HOOK_LIBRARY, 1)) {
+        CloseSignals(signals);
         MsgFmt(hDesktop, MB_ICONHAND, L"Cannot load %s", KV_HOOK_LIBRARY);
         return 1;
     }
     PfnDoDllHook pfnDoDllHook = reinterpret_cast<PfnDoDllHook>(reinterpret_cast<void*>(hookLibrary.GetAPI("DoDllHook")));
     if (!pfnDoDllHook) {
+        CloseSignals(signals);
         MsgFmt(hDesktop, MB_ICONHAND, L"Cannot use %s (corrupted file?)", KV_HOOK_LIBRARY);
         hookLibrary.Unload();
         return 2;
     }
 
     Monitor_Wnd wnd(static_cast<DWORD>(nSessionId));
+    wnd.AdoptSignals(signals);
     wnd.LoadOptions();
     CSWnd::RegisterClassExW(0, kMonitorWndClass);
     pfnDoDllHook(ActivityHook_CallBack, &wnd);
-    if (wnd.Create(kMonitorWndClass, kMonitorWndClass, 0, 300, 300, 1, 1, hDesktop, nullptr)) {
-        wnd.quit.Open(kQuitEventName, 1, SYNCHRONIZE, FALSE);
+    if (wnd.Create(kMonitorWndClass, kMonitorWndClass, 0, 300, 300, 1, 1, hDesktop, nullptr))
         RunMessageLoop(wnd);
-    }
     wnd.quit.Close();
     CSWnd::UnregisterClassW(kMonitorWndClass);
     pfnDoDllHook(nullptr, nullptr);

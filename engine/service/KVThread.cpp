@@ -15,8 +15,8 @@ namespace {
 
 const int kStartAttempts = 11;
 const DWORD kStartRetryMs = 1000;
-const DWORD kPredecessorWaitMs = 5000;
-const int kSidChars = 192;
+// Signals that cannot be made are tried again this many retry pauses later.
+const int kSignalRetrySteps = 15;
 
 // An owned event handle that closes itself.
 struct OwnedHandle {
@@ -67,57 +67,38 @@ int KVThread::ShouldStop() const
     return bQuit || bEnding;
 }
 
-void KVThread::WaitForEndingPredecessor()
+int KVThread::HasEarlierTwin()
 {
-    const DWORD dwStart = ::GetTickCount();
-    for (;;) {
-        int bPredecessor = 0;
-        {
-            CritSecLock lock(critSec);
-            for (CSListNode* p = list.GetHead(); p && !bPredecessor; p = CSList::GetNext(p)) {
-                KVThread* pThread = static_cast<KVThread*>(p->pItem);
-                bPredecessor = pThread != this && pThread->dwSessionId == dwSessionId && pThread->bEnding;
-            }
+    CritSecLock lock(critSec);
+    KVThread* pFirst = FindLiveLocked(dwSessionId);
+    return pFirst && pFirst != this;
+}
+
+int KVThread::MakeSignals(HANDLE* phIdle, HANDLE* phCancel, HANDLE* phQuit)
+{
+    int bReported = 0;
+    while (!ShouldStop()) {
+        *phQuit = pOps->GetQuitEvent();
+        if (*phQuit && pOps->CreateSessionEvents(phIdle, phCancel))
+            return 1;
+        if (!bReported) {
+            ReportEventWithError(MSG_MONITOR_START_FAILED, szUserName);
+            bReported = 1;
         }
-        if (!bPredecessor || ShouldStop() || ::GetTickCount() - dwStart >= kPredecessorWaitMs)
-            return;
-        Sleep(20);
+        for (int i = 0; i < kSignalRetrySteps && !ShouldStop(); ++i)
+            pOps->PauseBeforeRetry(kStartRetryMs);
     }
+    return 0;
 }
 
-int KVThread::CreateSessionEvents(HANDLE* phIdle, HANDLE* phCancel)
-{
-    wchar_t szSid[kSidChars];
-    if (!pOps->GetSessionUserSid(dwSessionId, szSid, kSidChars)) {
-        ReportEventWithError(MSG_MONITOR_START_FAILED, szUserName);
-        return 0;
-    }
-    wchar_t szAccess[MAX_PATH], szIdle[MAX_PATH], szCancel[MAX_PATH];
-    if (!FormatEventAccess(szAccess, MAX_PATH, kSessionEventUserAccess, szSid) ||
-        !FormatSessionEventName(szIdle, MAX_PATH, kIdleEventFmt, dwSessionId) ||
-        !FormatSessionEventName(szCancel, MAX_PATH, kCancelEventFmt, dwSessionId))
-        return 0;
-
-    Event idle, cancel;
-    if (!idle.CreateNewWithSddl(szIdle, 1, szAccess, 0, 0))
-        return 0;
-    if (!cancel.CreateNewWithSddl(szCancel, 1, szAccess, 0, 0))
-        return 0;
-    *phIdle = idle.hObject;
-    *phCancel = cancel.hObject;
-    idle.hObject = nullptr;
-    cancel.hObject = nullptr;
-    return 1;
-}
-
-int KVThread::StartRole(const wchar_t* pszSwitch)
+int KVThread::StartRole(const wchar_t* pszSwitch, const KVMonitorSignals* pSignals)
 {
     wchar_t szExe[MAX_PATH], szCmdLine[kRoleCmdLineChars];
     if (!pOps->GetExePath(szExe, MAX_PATH) ||
         !BuildRoleCmdLine(szCmdLine, kRoleCmdLineChars, szExe, pszSwitch, dwSessionId))
         return 0;
     for (int nAttempt = 1;; nAttempt++) {
-        if (pOps->StartInSession(dwSessionId, szCmdLine))
+        if (pOps->StartInSession(dwSessionId, szCmdLine, pSignals))
             return 1;
         if (nAttempt >= kStartAttempts || ShouldStop())
             return 0;
@@ -144,7 +125,7 @@ void KVThread::Warn()
     wchar_t szText[kWarningTextChars];
     FormatWarningText(pszTemplate, opts.nMessageTimeout, szText, kWarningTextChars);
 
-    if (WarnThroughWarningProcess(bLockedNow, opts.bFullScreen) && StartRole(kWarningSwitch))
+    if (WarnThroughWarningProcess(bLockedNow, opts.bFullScreen) && StartRole(kWarningSwitch, nullptr))
         return;
     const unsigned long long qwSeconds = opts.nMessageTimeout > 0 ? 60ULL * opts.nMessageTimeout : 0;
     pOps->SendSessionMessage(dwSessionId, kServiceName, szText,
@@ -163,10 +144,17 @@ int KVThread::DoLogoffSession()
 
 DWORD KVThread::DoThreadEx()
 {
-    WaitForEndingPredecessor();
-    OwnedHandle idle, cancel;
-    if (ShouldStop() || !CreateSessionEvents(&idle.h, &cancel.h))
+    if (HasEarlierTwin())
         return 0;
+    OwnedHandle idle, cancel;
+    HANDLE hQuit = nullptr;
+    if (!MakeSignals(&idle.h, &cancel.h, &hQuit))
+        return 0;
+    KVMonitorSignals signals;
+    signals.ah[KV_SIGNAL_IDLE] = idle.h;
+    signals.ah[KV_SIGNAL_CANCEL] = cancel.h;
+    signals.ah[KV_SIGNAL_QUIT] = hQuit;
+    signals.ah[KV_SIGNAL_SERVICE] = GetCurrentProcess();
 
     long nTimeout = 0, nMessageTimeout = 0;
     pOps->ReadTimeouts(&nTimeout, &nMessageTimeout);
@@ -176,7 +164,7 @@ DWORD KVThread::DoThreadEx()
     int bFirstStart = 1;
     int bRunning = 1;
     while (bRunning) {
-        if (!StartRole(kMonitorSwitch) && bFirstStart) {
+        if (!StartRole(kMonitorSwitch, &signals) && bFirstStart) {
             ReportEventWithError(MSG_MONITOR_START_FAILED, szUserName);
             return 0;
         }

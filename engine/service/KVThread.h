@@ -42,11 +42,13 @@ public:
     static KVThread* FindLiveLocked(DWORD dwSessionId);
 
 private:
-    int CreateSessionEvents(HANDLE* phIdle, HANDLE* phCancel);
+    // The session's events and the service's quit event; what cannot be made is reported
+    // once (MSG_MONITOR_START_FAILED) and tried again until it works or the thread is to end.
+    int MakeSignals(HANDLE* phIdle, HANDLE* phCancel, HANDLE* phQuit);
     // Starts the role (kMonitorSwitch or kWarningSwitch) in the session: 11 attempts, 1 s apart.
-    int StartRole(const wchar_t* pszSwitch);
+    int StartRole(const wchar_t* pszSwitch, const KVMonitorSignals* pSignals);
     void Warn();
     int ShouldStop() const;
-    // Waits until no ending thread of this session is left, so its events are free again.
-    void WaitForEndingPredecessor();
+    // Nonzero when an earlier thread that is not ending watches this session already.
+    int HasEarlierTwin();
 };

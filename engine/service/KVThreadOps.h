@@ -2,6 +2,7 @@
 // session's state, its message and its log-off. Tests put a recording fake in its place.
 #pragma once
 #include <windows.h>
+#include "engine/service/Signals.h"
 #include "engine/service/WarningText.h"
 
 // Settings a due warning reads at that moment.
@@ -24,11 +25,17 @@ public:
     virtual int IsEnabled() = 0;
     virtual void ReadWarningOptions(KVWarningOptions& opts) = 0;
 
-    // SID string of the session's user, from the session's token; 0 when there is no token.
-    virtual int GetSessionUserSid(DWORD dwSessionId, wchar_t* pszSid, int nSidChars) = 0;
+    // The session's idle and cancel events: unnamed, auto-reset, not set, access list
+    // kSignalAccessList. 0 with the last error when either cannot be made (nothing is kept).
+    virtual int CreateSessionEvents(HANDLE* phIdle, HANDLE* phCancel) = 0;
+    // The service's quit event (not owned), created first when it is missing; null with the
+    // last error when it cannot be made.
+    virtual HANDLE GetQuitEvent() = 0;
     // One attempt to start pszCmdLine in the session with the user's token (its linked token
-    // when it has one); the process is not waited for. 0 with the last error on failure.
-    virtual int StartInSession(DWORD dwSessionId, const wchar_t* pszCmdLine) = 0;
+    // when it has one), the user's environment and the desktop "winsta0\default"; with
+    // pSignals, their duplicates go to the new process and their values after the command
+    // line (FormatMonitorSignals). The process is not waited for. 0 with the last error.
+    virtual int StartInSession(DWORD dwSessionId, const wchar_t* pszCmdLine, const KVMonitorSignals* pSignals) = 0;
     // Waits between two attempts of StartInSession.
     virtual void PauseBeforeRetry(DWORD dwMs) = 0;
     // Nonzero unless the session is known to be in a state other than active.

@@ -1,12 +1,13 @@
 // The per-session thread's operations on the running system: terminal services, tokens,
-// CreateProcessAsUserW and the service's option set.
+// the signal events, process starts in the session and the service's option set.
 #include "engine/service/KVThreadOps.h"
 #include "engine/service/KVThread.h"
 #include "engine/service/KVThreadSettings.h"
+#include "engine/service/MonitorSignals.h"
+#include "engine/service/SessionProcess.h"
 #include "engine/service/Signals.h"
 #include "foundation/ProductInfo.h"
 #include "foundation/WtsApi32.h"
-#include <sddl.h>
 #include <wtsapi32.h>
 #include <wchar.h>
 
@@ -59,48 +60,28 @@ public:
     int IsEnabled() override { return IsServiceEnabled(); }
     void ReadWarningOptions(KVWarningOptions& opts) override { ReadServiceWarningOptions(opts); }
 
-    int GetSessionUserSid(DWORD dwSessionId, wchar_t* pszSid, int nSidChars) override
+    int CreateSessionEvents(HANDLE* phIdle, HANDLE* phCancel) override
     {
-        TokenHandle token;
-        if (!WtsApi32::WTSQueryUserToken(dwSessionId, &token.h)) {
-            token.h = nullptr;
-            return 0;
-        }
-        BYTE buf[sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE];
-        DWORD cb = 0;
-        if (!GetTokenInformation(token.h, TokenUser, buf, sizeof(buf), &cb))
-            return 0;
-        wchar_t* pszString = nullptr;
-        if (!ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buf)->User.Sid, &pszString))
-            return 0;
-        const int bFits = static_cast<int>(wcslen(pszString)) < nSidChars;
-        if (bFits)
-            wcscpy(pszSid, pszString);
-        LocalFree(pszString);
-        if (!bFits)
-            SetLastError(ERROR_INSUFFICIENT_BUFFER);
-        return bFits;
+        *phIdle = CreateSignalEvent(0);
+        *phCancel = *phIdle ? CreateSignalEvent(0) : nullptr;
+        if (*phCancel)
+            return 1;
+        DWORD dwError = GetLastError();
+        if (*phIdle)
+            CloseHandle(*phIdle);
+        *phIdle = nullptr;
+        SetLastError(dwError);
+        return 0;
     }
 
-    int StartInSession(DWORD dwSessionId, const wchar_t* pszCmdLine) override
+    HANDLE GetQuitEvent() override { return ::GetQuitEvent(); }
+
+    int StartInSession(DWORD dwSessionId, const wchar_t* pszCmdLine, const KVMonitorSignals* pSignals) override
     {
         TokenHandle primary;
         if (!GetPrimaryToken(dwSessionId, primary))
             return 0;
-        wchar_t szCmdLine[kRoleCmdLineChars];
-        wcsncpy(szCmdLine, pszCmdLine, kRoleCmdLineChars - 1);
-        szCmdLine[kRoleCmdLineChars - 1] = 0;
-        wchar_t szDesktop[] = L"Default";
-        STARTUPINFOW si = {};
-        si.cb = sizeof(si);
-        si.lpDesktop = szDesktop;
-        PROCESS_INFORMATION pi = {};
-        if (!CreateProcessAsUserW(primary.h, nullptr, szCmdLine, nullptr, nullptr, FALSE, NORMAL_PRIORITY_CLASS,
-                                  nullptr, nullptr, &si, &pi))
-            return 0;
-        CloseHandle(pi.hThread);
-        CloseHandle(pi.hProcess);
-        return 1;
+        return StartProcessAsUser(primary.h, pszCmdLine, pSignals);
     }
 
     void PauseBeforeRetry(DWORD dwMs) override { Sleep(dwMs); }

@@ -1,6 +1,7 @@
 // The service's application callback.
 #include "engine/service/ServiceApp.h"
 #include "engine/service/EventLog.h"
+#include "engine/service/MonitorSignals.h"
 #include "engine/service/Monitoring.h"
 #include "engine/service/ServiceHost.h"
 #include "engine/service/ServiceMain.h"

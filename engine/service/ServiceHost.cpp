@@ -4,27 +4,11 @@
 #include "engine/service/EventLog.h"
 #include "engine/service/Monitoring.h"
 #include "engine/service/Signals.h"
-#include "foundation/Event.h"
+#include "engine/service/MonitorSignals.h"
 #include <wtsapi32.h>
 
 SharedOpts serviceOpts;
 wchar_t szComputerName[16] = L"";
-
-namespace {
-
-// Null handle when it could not be created; every use checks.
-Event eventQuit;
-
-} // namespace
-
-int CreateQuitEvent()
-{
-    eventQuit.Close();
-    wchar_t szSddl[260];
-    if (!FormatEventAccess(szSddl, 260, kQuitEventUserAccess, kInteractiveUsers))
-        return 0;
-    return eventQuit.CreateNewWithSddl(kQuitEventName, 1, szSddl, 1, 0);
-}
 
 void MonitorAllSessions(int bForceReload)
 {
@@ -70,7 +54,7 @@ int CountActiveSessions()
 void ClearQuit()
 {
     SetMonitoringQuit(0);
-    eventQuit.Clear();
+    SetQuitEvent(0);
 }
 
 int AnyServiceThreadLeft()
@@ -81,7 +65,7 @@ int AnyServiceThreadLeft()
 void SignalQuitAndWait()
 {
     SetMonitoringQuit(1);
-    eventQuit.Set();
+    SetQuitEvent(1);
     for (int i = 0; i < 10 && AnyServiceThreadLeft(); ++i)
         Sleep(500);
 }

@@ -10,11 +10,6 @@ extern SharedOpts serviceOpts;
 // This computer's name, read when the service initialises.
 extern wchar_t szComputerName[16];
 
-// Creates the quit event "Global\KelvaneEventQuit" (manual-reset, not set; interactive users
-// may wait on it, SYSTEM has all access). Without it (the name exists already, e.g. held by
-// monitors of an earlier service process) the service runs on without one.
-int CreateQuitEvent();
-
 // Reloads the service's option set and admits every active session that has no thread yet.
 // Not forced: returns at once when the reload changed nothing. "Enable" off: warning event
 // MSG_NOT_ENABLED_RESCAN, nothing admitted. A failed session enumeration asks the background

@@ -5,11 +5,8 @@
 #include <wchar.h>
 
 const wchar_t kServiceName[] = L"Kelvane";
-const wchar_t kQuitEventName[] = L"KelvaneEventQuit";
-const wchar_t kIdleEventFmt[] = L"KelvaneEventIdle-%ld";
-const wchar_t kCancelEventFmt[] = L"KelvaneEventCancel-%ld";
-const wchar_t kInteractiveUsers[] = L"IU";
-const wchar_t kEventAccessFmt[] = L"D:(A;;0x%lX;;;%s)(A;;GA;;;SY)";
+const wchar_t kSignalsSwitch[] = L"/signals";
+const wchar_t kSignalAccessList[] = L"D:(A;;GA;;;SY)";
 const wchar_t kMonitorSwitch[] = L"/monitor";
 const wchar_t kWarningSwitch[] = L"/msg";
 const wchar_t kMonitorWndClass[] = L"KELVANE_MONITOR";
@@ -46,14 +43,69 @@ int FormatWhole(wchar_t* pszBuf, int nBuf, const wchar_t* pszFmt, ...)
 
 } // namespace
 
-int FormatEventAccess(wchar_t* pszBuf, int nBuf, DWORD dwAccess, const wchar_t* pszTrustee)
+DWORD MonitorSignalAccess(int nSlot)
 {
-    return FormatWhole(pszBuf, nBuf, kEventAccessFmt, static_cast<unsigned long>(dwAccess), pszTrustee);
+    return nSlot == KV_SIGNAL_IDLE || nSlot == KV_SIGNAL_CANCEL ? EVENT_MODIFY_STATE : SYNCHRONIZE;
 }
 
-int FormatSessionEventName(wchar_t* pszBuf, int nBuf, const wchar_t* pszFmt, DWORD dwSessionId)
+// Handle values fit in 32 bits in processes of both bitnesses.
+int FormatMonitorSignals(wchar_t* pszBuf, int nBuf, const KVMonitorSignals& signals)
 {
-    return FormatWhole(pszBuf, nBuf, pszFmt, static_cast<long>(dwSessionId));
+    for (HANDLE h : signals.ah) {
+        if (!h) {
+            if (pszBuf && nBuf > 0)
+                pszBuf[0] = 0;
+            SetLastError(ERROR_INVALID_HANDLE);
+            return 0;
+        }
+    }
+    return FormatWhole(pszBuf, nBuf, L" %s:%lX,%lX,%lX,%lX", kSignalsSwitch,
+                       HandleToULong(signals.ah[KV_SIGNAL_IDLE]), HandleToULong(signals.ah[KV_SIGNAL_CANCEL]),
+                       HandleToULong(signals.ah[KV_SIGNAL_QUIT]), HandleToULong(signals.ah[KV_SIGNAL_SERVICE]));
+}
+
+int ParseMonitorSignals(const wchar_t* pszArgs, KVMonitorSignals* pSignals)
+{
+    KVMonitorSignals found;
+    *pSignals = found;
+    if (!pszArgs)
+        return 0;
+    const wchar_t* p = pszArgs;
+    while (*p == L' ' || *p == L'\t')
+        ++p;
+    const size_t nSwitch = wcslen(kSignalsSwitch);
+    if (_wcsnicmp(p, kSignalsSwitch, nSwitch) != 0 || p[nSwitch] != L':')
+        return 0;
+    p += nSwitch + 1;
+    for (int nSlot = 0; nSlot < KV_SIGNAL_COUNT; ++nSlot) {
+        if (nSlot > 0 && *p++ != L',')
+            return 0;
+        unsigned long ulValue = 0;
+        int nDigits = 0;
+        for (;; ++p, ++nDigits) {
+            int nDigit;
+            if (*p >= L'0' && *p <= L'9')
+                nDigit = *p - L'0';
+            else if (*p >= L'a' && *p <= L'f')
+                nDigit = *p - L'a' + 10;
+            else if (*p >= L'A' && *p <= L'F')
+                nDigit = *p - L'A' + 10;
+            else
+                break;
+            if (nDigits == 8)
+                return 0;
+            ulValue = (ulValue << 4) | static_cast<unsigned long>(nDigit);
+        }
+        if (nDigits == 0 || ulValue == 0)
+            return 0;
+        found.ah[nSlot] = ULongToHandle(ulValue);
+    }
+    while (*p == L' ' || *p == L'\t')
+        ++p;
+    if (*p)
+        return 0;
+    *pSignals = found;
+    return 1;
 }
 
 int BuildRoleCmdLine(wchar_t* pszBuf, int nBuf, const wchar_t* pszExePath, const wchar_t* pszSwitch,

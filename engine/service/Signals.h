@@ -12,23 +12,33 @@ extern const wchar_t kServiceName[];
 const DWORD KV_CONTROL_RELOAD = 128;          // reload the settings, admit sessions without a thread
 const DWORD KV_CONTROL_END_MONITORING = 129;  // end every monitor and service thread; keep running
 
-// Named events, by base name; the full name is "Global\" and the base name. Only the service
-// creates them, and only as their creator: an existing name means "go on without it".
-extern const wchar_t kQuitEventName[];   // "KelvaneEventQuit": manual-reset, set when monitoring ends
-extern const wchar_t kIdleEventFmt[];    // "KelvaneEventIdle-%ld": auto-reset, activity in the session
-extern const wchar_t kCancelEventFmt[];  // "KelvaneEventCancel-%ld": auto-reset, the session is ending
-// The rights the other side opens them with, and the trustee that gets them for the quit event.
-const DWORD kQuitEventUserAccess = SYNCHRONIZE;
-const DWORD kSessionEventUserAccess = EVENT_MODIFY_STATE;
-extern const wchar_t kInteractiveUsers[];  // "IU"
-// Access list of every event: the trustee (an SDDL account string or SID) gets the given
-// rights, SYSTEM, the service's own account, all access; nobody else anything.
-extern const wchar_t kEventAccessFmt[];  // "D:(A;;0x%lX;;;%s)(A;;GA;;;SY)"
-
-// Formats kEventAccessFmt; 0 (last error ERROR_INSUFFICIENT_BUFFER) when it does not fit.
-int FormatEventAccess(wchar_t* pszBuf, int nBuf, DWORD dwAccess, const wchar_t* pszTrustee);
-// Base name of a session's event from kIdleEventFmt or kCancelEventFmt; 0 when it does not fit.
-int FormatSessionEventName(wchar_t* pszBuf, int nBuf, const wchar_t* pszFmt, DWORD dwSessionId);
+// The signals a monitor shares with the service that started it. They have no names, so no
+// other account can create one first, open one or keep one set: the service creates them
+// (access list kSignalAccessList, SYSTEM only) and hands each monitor its own duplicates,
+// each with the one right the monitor needs, through handle inheritance limited to exactly
+// these handles. Their values follow the session id on the monitor's command line:
+// "/monitor:<id> /signals:<idle>,<cancel>,<quit>,<service>", each in hexadecimal.
+enum KVSignalSlot {
+    KV_SIGNAL_IDLE = 0,     // auto-reset event: activity in the session (EVENT_MODIFY_STATE)
+    KV_SIGNAL_CANCEL = 1,   // auto-reset event: the session is ending (EVENT_MODIFY_STATE)
+    KV_SIGNAL_QUIT = 2,     // manual-reset event of the service: monitoring ends (SYNCHRONIZE)
+    KV_SIGNAL_SERVICE = 3,  // the service's process: a monitor ends with it (SYNCHRONIZE)
+    KV_SIGNAL_COUNT = 4,
+};
+struct KVMonitorSignals {
+    HANDLE ah[KV_SIGNAL_COUNT] = {};
+};
+// The right each slot is handed over with.
+DWORD MonitorSignalAccess(int nSlot);
+extern const wchar_t kSignalsSwitch[];     // "/signals"
+extern const wchar_t kSignalAccessList[];  // "D:(A;;GA;;;SY)"
+// " /signals:<idle>,<cancel>,<quit>,<service>"; 0 (last error ERROR_INSUFFICIENT_BUFFER,
+// pszBuf empty) when it does not fit, 0 (ERROR_INVALID_HANDLE) when a handle is missing.
+int FormatMonitorSignals(wchar_t* pszBuf, int nBuf, const KVMonitorSignals& signals);
+// Reads the values from the text after the session id of a monitor's command line: one
+// "/signals:" switch with four nonzero hexadecimal values of at most eight digits, separated
+// by commas, and nothing else but blanks. Anything else: 0, and *pSignals all null.
+int ParseMonitorSignals(const wchar_t* pszArgs, KVMonitorSignals* pSignals);
 
 // Command lines the service starts in a user's session: the executable's path (quoted when
 // it holds a blank), a blank, the switch, ":" and the session id.

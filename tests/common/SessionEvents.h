@@ -1,19 +1,58 @@
-// A session's idle and cancel events, created as the per-session thread creates them, for
-// tests that play the service.
+// A session's signals as the service makes them, for tests that play the service: unnamed
+// idle, cancel and quit events, handed to a monitor window or, as inheritable duplicates
+// named on the command line, to a monitor process.
 #pragma once
 #include "engine/service/Signals.h"
 #include "foundation/Event.h"
 #include <gtest/gtest.h>
+#include <string>
 
 class SessionEvents {
 public:
-    explicit SessionEvents(DWORD dwSessionId)
+    explicit SessionEvents(DWORD)
     {
-        wchar_t szName[MAX_PATH];
-        FormatSessionEventName(szName, MAX_PATH, kIdleEventFmt, dwSessionId);
-        EXPECT_TRUE(idle.CreateNew(szName, 1, FALSE, FALSE, nullptr));
-        FormatSessionEventName(szName, MAX_PATH, kCancelEventFmt, dwSessionId);
-        EXPECT_TRUE(cancel.CreateNew(szName, 1, FALSE, FALSE, nullptr));
+        EXPECT_TRUE(idle.CreateOrOpen(nullptr, 0, FALSE, FALSE, nullptr));
+        EXPECT_TRUE(cancel.CreateOrOpen(nullptr, 0, FALSE, FALSE, nullptr));
+        EXPECT_TRUE(quit.CreateOrOpen(nullptr, 0, TRUE, FALSE, nullptr));
     }
-    Event idle, cancel;
+    ~SessionEvents() { CloseGiven(); }
+    SessionEvents(const SessionEvents&) = delete;
+    SessionEvents& operator=(const SessionEvents&) = delete;
+
+    // Duplicates with the monitor's rights, for a window in this process; the service slot
+    // is this process (it outlives the test).
+    KVMonitorSignals Duplicates(BOOL bInherit = FALSE)
+    {
+        KVMonitorSignals signals;
+        HANDLE ahSource[KV_SIGNAL_COUNT] = {idle.hObject, cancel.hObject, quit.hObject, hServiceSource};
+        for (int i = 0; i < KV_SIGNAL_COUNT; ++i)
+            EXPECT_TRUE(DuplicateHandle(GetCurrentProcess(), ahSource[i], GetCurrentProcess(), &signals.ah[i],
+                                        MonitorSignalAccess(i), bInherit, 0));
+        return signals;
+    }
+    // " /signals:..." for a monitor process started with inheritance; the duplicates stay
+    // open until the object goes (or the next call).
+    std::wstring Args()
+    {
+        CloseGiven();
+        given = Duplicates(TRUE);
+        wchar_t sz[64];
+        EXPECT_TRUE(FormatMonitorSignals(sz, 64, given));
+        return sz;
+    }
+
+    Event idle, cancel, quit;
+    // What plays the service's process: anything that is signalled when it ends.
+    HANDLE hServiceSource = GetCurrentProcess();
+
+private:
+    void CloseGiven()
+    {
+        for (HANDLE& h : given.ah) {
+            if (h)
+                CloseHandle(h);
+            h = nullptr;
+        }
+    }
+    KVMonitorSignals given;
 };

@@ -64,22 +64,28 @@ void FakeThreadOps::WaitPolls(int nMore)
     WaitUntil([&] { return nPolls >= nTarget || KVThread::GetThreadCount() == 0; });
 }
 
-std::wstring FakeThreadOps::ProcessUserSid()
+FakeThreadOps::~FakeThreadOps()
 {
-    std::wstring sid;
-    HANDLE hToken = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &hToken))
-        return sid;
-    BYTE buf[sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE];
-    DWORD cb = 0;
-    wchar_t* psz = nullptr;
-    if (GetTokenInformation(hToken, TokenUser, buf, sizeof(buf), &cb) &&
-        ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buf)->User.Sid, &psz)) {
-        sid = psz;
-        LocalFree(psz);
+    for (auto& entry : given) {
+        for (HANDLE h : entry.second.ah) {
+            if (h)
+                CloseHandle(h);
+        }
     }
-    CloseHandle(hToken);
-    return sid;
+    CloseHandle(hQuit);
+}
+
+bool FakeThreadOps::SetSignal(DWORD dwSessionId, int nSlot)
+{
+    KVMonitorSignals signals = Signals(dwSessionId);
+    return signals.ah[nSlot] && SetEvent(signals.ah[nSlot]);
+}
+
+KVMonitorSignals FakeThreadOps::Signals(DWORD dwSessionId)
+{
+    CritSecLock lock(critSec);
+    auto it = given.find(dwSessionId);
+    return it == given.end() ? KVMonitorSignals() : it->second;
 }
 
 DWORD FakeThreadOps::GetPollMs()
@@ -94,24 +100,47 @@ void FakeThreadOps::ReadTimeouts(long* pnTimeout, long* pnMessageTimeout)
     *pnMessageTimeout = nMessageTimeout;
 }
 
-int FakeThreadOps::GetSessionUserSid(DWORD, wchar_t* pszSid, int nSidChars)
+int FakeThreadOps::CreateSessionEvents(HANDLE* phIdle, HANDLE* phCancel)
 {
+    if (nEventFailures > 0) {
+        InterlockedDecrement(&nEventFailures);
+        SetLastError(ERROR_NO_SYSTEM_RESOURCES);
+        return 0;
+    }
+    return GetSystemThreadOps().CreateSessionEvents(phIdle, phCancel);
+}
+
+HANDLE FakeThreadOps::GetQuitEvent()
+{
+    if (bNoQuit) {
+        SetLastError(ERROR_NO_SYSTEM_RESOURCES);
+        return nullptr;
+    }
+    return hQuit;
+}
+
+int FakeThreadOps::StartInSession(DWORD dwSessionId, const wchar_t* pszCmdLine, const KVMonitorSignals* pSignals)
+{
+    Record(L"start " + std::wstring(pszCmdLine));
+    CritSecLock lock(critSec);
     if (!bHasToken) {
         SetLastError(ERROR_NO_TOKEN);
         return 0;
     }
-    wcsncpy(pszSid, sid.c_str(), static_cast<size_t>(nSidChars));
-    pszSid[nSidChars - 1] = 0;
-    return 1;
-}
-
-int FakeThreadOps::StartInSession(DWORD, const wchar_t* pszCmdLine)
-{
-    Record(L"start " + std::wstring(pszCmdLine));
-    CritSecLock lock(critSec);
     if (nStartFailures < 0 || nAttempts++ < nStartFailures) {
         SetLastError(ERROR_PRIVILEGE_NOT_HELD);
         return 0;
+    }
+    if (pSignals) {
+        // What the monitor would hold: each handle with the right it is handed over with.
+        KVMonitorSignals& held = given[dwSessionId];
+        for (int i = 0; i < KV_SIGNAL_COUNT; ++i) {
+            if (held.ah[i])
+                CloseHandle(held.ah[i]);
+            held.ah[i] = nullptr;
+            DuplicateHandle(GetCurrentProcess(), pSignals->ah[i], GetCurrentProcess(), &held.ah[i],
+                            MonitorSignalAccess(i), FALSE, 0);
+        }
     }
     return 1;
 }
@@ -119,6 +148,7 @@ int FakeThreadOps::StartInSession(DWORD, const wchar_t* pszCmdLine)
 void FakeThreadOps::PauseBeforeRetry(DWORD dwMs)
 {
     Record(L"pause " + std::to_wstring(dwMs));
+    Sleep(1);
 }
 
 int FakeThreadOps::SendSessionMessage(DWORD, const wchar_t* pszTitle, const wchar_t* pszText, DWORD dwTimeoutSeconds)

@@ -2,6 +2,7 @@
 // every process start, message and log-off; events go to a recording sink.
 #pragma once
 #include <windows.h>
+#include <map>
 #include <string>
 #include <vector>
 #include "engine/service/KVThreadOps.h"
@@ -23,12 +24,24 @@ public:
     int bHasToken = 1;
     int nStartFailures = 0;  // this many attempts fail before one works; -1: all fail
     int bLogoffWorks = 1;
+    // This many attempts to make the session's events fail (ERROR_NO_SYSTEM_RESOURCES).
+    volatile LONG nEventFailures = 0;
+    // No quit event can be made while set.
+    volatile LONG bNoQuit = 0;
     KVWarningOptions warning;
-    // The session user's SID: by default this process's own user, so the test may set the
-    // session's events as its monitor would.
-    std::wstring sid = ProcessUserSid();
+    // The quit event the threads get; the fake's own.
+    HANDLE hQuit = CreateEventW(nullptr, TRUE, FALSE, nullptr);
 
-    static std::wstring ProcessUserSid();
+    FakeThreadOps() = default;
+    ~FakeThreadOps() override;
+    FakeThreadOps(const FakeThreadOps&) = delete;
+    FakeThreadOps& operator=(const FakeThreadOps&) = delete;
+
+    // Sets one signal of the session's last monitor start, as that monitor would with the
+    // handle it was given; false when the session's monitor got none.
+    bool SetSignal(DWORD dwSessionId, int nSlot);
+    // The signals handed to the session's last monitor start (owned by the fake), or all null.
+    KVMonitorSignals Signals(DWORD dwSessionId);
 
     // "start <cmdline>", "message <title>|<text>|<seconds>", "logoff <id>", "pause <ms>".
     std::vector<std::wstring> Calls();
@@ -44,8 +57,9 @@ public:
     void ReadTimeouts(long* pnTimeout, long* pnMessageTimeout) override;
     int IsEnabled() override { return bEnable; }
     void ReadWarningOptions(KVWarningOptions& opts) override { opts = warning; }
-    int GetSessionUserSid(DWORD dwSessionId, wchar_t* pszSid, int nSidChars) override;
-    int StartInSession(DWORD dwSessionId, const wchar_t* pszCmdLine) override;
+    int CreateSessionEvents(HANDLE* phIdle, HANDLE* phCancel) override;
+    HANDLE GetQuitEvent() override;
+    int StartInSession(DWORD dwSessionId, const wchar_t* pszCmdLine, const KVMonitorSignals* pSignals) override;
     void PauseBeforeRetry(DWORD dwMs) override;
     int IsSessionActive(DWORD) override { return bActive; }
     int SendSessionMessage(DWORD dwSessionId, const wchar_t* pszTitle, const wchar_t* pszText,
@@ -58,6 +72,8 @@ private:
     CritSec critSec;
     std::vector<std::wstring> calls;
     int nAttempts = 0;
+    // Duplicates of what each session's last monitor start was handed, with its rights.
+    std::map<DWORD, KVMonitorSignals> given;
 };
 
 // Routes the service's events into a list for the lifetime of the object.

@@ -49,26 +49,13 @@ protected:
     {
         return WaitUntil([&] { return ops.CountCalls(L"start ") >= n; });
     }
-    // Sets the session's idle event as the monitor does, and waits until it was taken.
+    // Sets the session's idle event as its monitor does, and waits until it was taken.
     void ReportActivity(DWORD dwSessionId)
     {
-        wchar_t szName[64];
-        _snwprintf(szName, 64, L"Global\\KelvaneEventIdle-%lu", dwSessionId);
-        HANDLE h = OpenEventW(EVENT_MODIFY_STATE, FALSE, szName);
-        ASSERT_NE(nullptr, h);
-        SetEvent(h);
-        CloseHandle(h);
+        ASSERT_TRUE(ops.SetSignal(dwSessionId, KV_SIGNAL_IDLE));
         ops.WaitPolls(3);
     }
-    void SetCancel(DWORD dwSessionId)
-    {
-        wchar_t szName[64];
-        _snwprintf(szName, 64, L"Global\\KelvaneEventCancel-%lu", dwSessionId);
-        HANDLE h = OpenEventW(EVENT_MODIFY_STATE, FALSE, szName);
-        ASSERT_NE(nullptr, h);
-        SetEvent(h);
-        CloseHandle(h);
-    }
+    void SetCancel(DWORD dwSessionId) { ASSERT_TRUE(ops.SetSignal(dwSessionId, KV_SIGNAL_CANCEL)); }
     // Moves the clock to dwOffset after the thread's start tick and lets it look.
     void At(DWORD dwOffset)
     {
@@ -298,53 +285,86 @@ TEST_F(KVThreadTest, SecondThreadForASessionEndsSilently)
     EXPECT_TRUE(events.Events().empty());
 }
 
-TEST_F(KVThreadTest, SessionEventsAreOnlyForTheSessionsUserAndSystem)
+// The access list an object was made with, as SDDL; empty when it cannot be read.
+std::wstring AccessList(HANDLE h)
+{
+    PSECURITY_DESCRIPTOR pSD = nullptr;
+    PACL pDacl = nullptr;
+    if (GetSecurityInfo(h, SE_KERNEL_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &pDacl, nullptr, &pSD) !=
+        ERROR_SUCCESS)
+        return std::wstring();
+    wchar_t* pszSddl = nullptr;
+    std::wstring sddl;
+    if (ConvertSecurityDescriptorToStringSecurityDescriptorW(pSD, SDDL_REVISION_1, DACL_SECURITY_INFORMATION,
+                                                             &pszSddl, nullptr)) {
+        sddl = pszSddl;
+        LocalFree(pszSddl);
+    }
+    LocalFree(pSD);
+    return sddl;
+}
+
+TEST_F(KVThreadTest, MonitorGetsUnnamedSignalsThatOnlySystemMayOpen)
 {
     Admit(71014);
     ASSERT_TRUE(MonitorStarted());
+    const KVMonitorSignals given = ops.Signals(71014);
+    for (HANDLE h : given.ah)
+        EXPECT_NE(nullptr, h);
+    // The thread's own handles of its events: their access lists, read back from the objects.
+    HANDLE hIdle = nullptr, hCancel = nullptr;
+    ASSERT_TRUE(GetSystemThreadOps().CreateSessionEvents(&hIdle, &hCancel));
+    for (HANDLE h : {hIdle, hCancel, GetSystemThreadOps().GetQuitEvent()}) {
+        EXPECT_EQ(L"D:(A;;GA;;;SY)", AccessList(h)) << "SYSTEM alone, by no name";
+        EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(h, 0)) << "made not set";
+    }
+    CloseHandle(hIdle);
+    CloseHandle(hCancel);
+    EXPECT_TRUE(ResetEvent(GetSystemThreadOps().GetQuitEvent())) << "manual-reset";
+    // Nothing of this session's monitoring goes by the names of old.
     for (const wchar_t* pszName : {L"Global\\KelvaneEventIdle-71014", L"Global\\KelvaneEventCancel-71014"}) {
-        SCOPED_TRACE(pszName);
-        HANDLE h = OpenEventW(READ_CONTROL, FALSE, pszName);
-        ASSERT_NE(nullptr, h);
-        PSECURITY_DESCRIPTOR pSD = nullptr;
-        PACL pDacl = nullptr;
-        ASSERT_EQ(ERROR_SUCCESS, GetSecurityInfo(h, SE_KERNEL_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
-                                                 &pDacl, nullptr, &pSD));
-        ASSERT_NE(nullptr, pDacl);
-        ASSERT_EQ(2, pDacl->AceCount);
-        std::wstring trustees[2];
-        DWORD masks[2];
-        for (DWORD i = 0; i < 2; i++) {
-            ACCESS_ALLOWED_ACE* pAce = nullptr;
-            ASSERT_TRUE(GetAce(pDacl, i, reinterpret_cast<void**>(&pAce)));
-            ASSERT_EQ(ACCESS_ALLOWED_ACE_TYPE, pAce->Header.AceType);
-            wchar_t* pszSid = nullptr;
-            ASSERT_TRUE(ConvertSidToStringSidW(&pAce->SidStart, &pszSid));
-            trustees[i] = pszSid;
-            masks[i] = pAce->Mask;
-            LocalFree(pszSid);
-        }
-        EXPECT_EQ(ops.sid, trustees[0]);
-        EXPECT_EQ(static_cast<DWORD>(EVENT_MODIFY_STATE), masks[0]);
-        EXPECT_EQ(L"S-1-5-18", trustees[1]) << "SYSTEM, not Local Service";
-        EXPECT_TRUE(masks[1] == GENERIC_ALL || masks[1] == EVENT_ALL_ACCESS) << std::hex << masks[1];
-        LocalFree(pSD);
-        CloseHandle(h);
+        SetLastError(0);
+        EXPECT_EQ(nullptr, OpenEventW(SYNCHRONIZE, FALSE, pszName)) << "no such name";
+        EXPECT_EQ(static_cast<DWORD>(ERROR_FILE_NOT_FOUND), GetLastError());
     }
 }
 
-TEST_F(KVThreadTest, AnotherUserCannotSetTheSessionsEvents)
+TEST_F(KVThreadTest, SignalsThatCannotBeMadeAreReportedOnceAndTriedAgain)
 {
-    ops.sid = L"S-1-5-21-1111-2222-3333-1001";
-    Admit(71018);
-    ASSERT_TRUE(MonitorStarted());
-    for (const wchar_t* pszName : {L"Global\\KelvaneEventIdle-71018", L"Global\\KelvaneEventCancel-71018"}) {
-        SetLastError(0);
-        HANDLE h = OpenEventW(EVENT_MODIFY_STATE, FALSE, pszName);
-        EXPECT_EQ(nullptr, h) << "this process is not the session's user";
-        EXPECT_EQ(static_cast<DWORD>(ERROR_ACCESS_DENIED), GetLastError());
-        if (h)
-            CloseHandle(h);
+    const struct {
+        int bNoEvents;
+        int bNoQuit;
+        const wchar_t* pszUser;
+    } rows[] = {
+        {1, 0, L"fred"},  // the session's events
+        {0, 1, L"gina"},  // the service's quit event
+    };
+    DWORD dwSession = 71020;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.pszUser, row.pszUser + wcslen(row.pszUser)));
+        FakeThreadOps local;
+        local.nEventFailures = row.bNoEvents ? 0x7FFFFFFF : 0;
+        local.bNoQuit = row.bNoQuit;
+        KVThread::pOps = &local;
+        const size_t nBefore = events.Events().size();
+        Admit(++dwSession, row.pszUser);
+        ASSERT_TRUE(WaitUntil([&] { return local.CountCalls(L"pause ") >= 30; })) << "retried, not ended";
+        EXPECT_EQ(1, KVThread::GetThreadCount());
+        EXPECT_EQ(0, local.CountCalls(L"start "));
+        InterlockedExchange(&local.nEventFailures, 0);
+        InterlockedExchange(&local.bNoQuit, 0);
+        ASSERT_TRUE(WaitUntil([&] { return local.CountCalls(L"start ") == 1; })) << "the session is watched after all";
+        std::vector<RecordedEvent> log = events.Events();
+        log.erase(log.begin(), log.begin() + static_cast<long>(nBefore));
+        ASSERT_EQ(1u, log.size()) << "reported once, not at every retry";
+        EXPECT_EQ(MSG_MONITOR_START_FAILED, log[0].dwEventId);
+        EXPECT_EQ((std::vector<std::wstring>{row.pszUser, std::to_wstring(ERROR_NO_SYSTEM_RESOURCES)}), log[0].inserts);
+        local.SetTick(1000 + 10 * kMin);
+        ASSERT_TRUE(WaitUntil([&] { return local.CountCalls(L"message ") == 1; })) << "and warned on time";
+        SetMonitoringQuit(1);
+        ASSERT_TRUE(Ended());
+        SetMonitoringQuit(0);
+        KVThread::pOps = &ops;
     }
 }
 
@@ -365,13 +385,11 @@ TEST_F(KVThreadTest, MonitorThatCannotStartIsReportedOnceAndEndsTheThread)
     KVThread::pOps = &noToken;
     Admit(71016, L"dora");
     ASSERT_TRUE(Ended());
-    EXPECT_EQ(0, noToken.CountCalls(L"start ")) << "no events without the user's identity";
+    EXPECT_EQ(11, noToken.CountCalls(L"start "));
     log = events.Events();
     ASSERT_EQ(2u, log.size());
     EXPECT_EQ(MSG_MONITOR_START_FAILED, log[1].dwEventId);
     EXPECT_EQ((std::vector<std::wstring>{L"dora", std::to_wstring(ERROR_NO_TOKEN)}), log[1].inserts);
-    HANDLE h = OpenEventW(SYNCHRONIZE, FALSE, L"Global\\KelvaneEventIdle-71016");
-    EXPECT_EQ(nullptr, h);
 }
 
 TEST_F(KVThreadTest, FailedLogoffIsReportedWithItsErrorCode)

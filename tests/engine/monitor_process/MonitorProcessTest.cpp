@@ -50,11 +50,15 @@ BOOL CALLBACK FindBox(HWND hWnd, LPARAM lParam)
 // One monitor process, ended and reaped by the destructor if the test did not.
 class MonitorProcess {
 public:
-    explicit MonitorProcess(const std::wstring& strFolder = BinFolder())
+    // strArgs: what follows the session id, the signals (SessionEvents::Args) as a rule,
+    // which the monitor then inherits as the service's monitors do.
+    explicit MonitorProcess(const std::wstring& strArgs = L"", const std::wstring& strFolder = BinFolder())
     {
-        std::wstring strCmd = L"\"" + strFolder + L"\\" + kHost + L"\" /monitor:" + std::to_wstring(kSession);
+        std::wstring strCmd =
+            L"\"" + strFolder + L"\\" + kHost + L"\" /monitor:" + std::to_wstring(kSession) + strArgs;
         STARTUPINFOW si = {sizeof(si)};
-        bStarted = CreateProcessW(nullptr, &strCmd[0], nullptr, nullptr, FALSE, 0, nullptr, strFolder.c_str(), &si, &pi);
+        bStarted = CreateProcessW(nullptr, &strCmd[0], nullptr, nullptr, !strArgs.empty(), 0, nullptr,
+                                  strFolder.c_str(), &si, &pi);
         EXPECT_TRUE(bStarted) << GetLastError();
     }
     ~MonitorProcess()
@@ -157,20 +161,95 @@ void ParkPointer()
 
 TEST(MonitorProcess, OneMonitorPerDesktopAndTheQuitEventEndsIt)
 {
-    Event quit;
-    ASSERT_TRUE(quit.CreateNew(kQuitEventName, 1, TRUE, FALSE, nullptr));
-    MonitorProcess first;
+    SessionEvents events(kSession);
+    MonitorProcess first(events.Args());
     HWND hWnd = first.WaitForWindow();
     ASSERT_TRUE(hWnd);
 
     MonitorProcess second;
-    EXPECT_EQ(0u, second.WaitForExit(10000));
+    EXPECT_EQ(0u, second.WaitForExit(2000)) << "without a service it leaves at once";
     EXPECT_EQ(hWnd, FindWindowW(kMonitorWndClass, nullptr));
     EXPECT_EQ(nullptr, second.WaitForBox(200));
+    SessionEvents otherService(kSession);
+    MonitorProcess third(otherService.Args());
+    EXPECT_EQ(0u, third.WaitForExit(10000)) << "the first one stays: the third gives up";
+    EXPECT_EQ(hWnd, FindWindowW(kMonitorWndClass, nullptr));
 
-    quit.Set();
+    events.quit.Set();
     EXPECT_EQ(0u, first.WaitForExit(10000));
     EXPECT_FALSE(IsWindow(hWnd));
+}
+
+// What plays the service's process for a monitor: a thread that ends when told.
+class FakeServiceProcess {
+public:
+    FakeServiceProcess() : hEnd(CreateEventW(nullptr, TRUE, FALSE, nullptr))
+    {
+        hThread = CreateThread(nullptr, 0, Run, hEnd, 0, nullptr);
+    }
+    ~FakeServiceProcess()
+    {
+        End();
+        CloseHandle(hThread);
+        CloseHandle(hEnd);
+    }
+    void End()
+    {
+        SetEvent(hEnd);
+        WaitForSingleObject(hThread, 5000);
+    }
+    HANDLE hThread;
+
+private:
+    static DWORD WINAPI Run(void* p)
+    {
+        WaitForSingleObject(static_cast<HANDLE>(p), INFINITE);
+        return 0;
+    }
+    HANDLE hEnd;
+};
+
+// A service process killed while its monitors run: they end with it, and the monitor that
+// the service started again starts a moment later takes the session over.
+TEST(MonitorProcess, EndsWithItsServiceAndTheNextServicesMonitorTakesOver)
+{
+    FakeServiceProcess oldService;
+    SessionEvents oldEvents(kSession);
+    oldEvents.hServiceSource = oldService.hThread;
+    MonitorProcess oldMonitor(oldEvents.Args());
+    HWND hOld = oldMonitor.WaitForWindow();
+    ASSERT_TRUE(hOld);
+
+    SessionEvents newEvents(kSession);
+    MonitorProcess newMonitor(newEvents.Args());
+    Sleep(500);
+    EXPECT_EQ(STILL_ACTIVE, newMonitor.WaitForExit(0)) << "waits for the old monitor to go";
+    oldService.End();
+    EXPECT_EQ(0u, oldMonitor.WaitForExit(5000)) << "the old service's process is gone: so is its monitor";
+    HWND hNew = newMonitor.WaitForWindow();
+    ASSERT_TRUE(hNew) << "the new monitor watches the session";
+    EXPECT_EQ(hNew, FindWindowW(kMonitorWndClass, nullptr));
+    EXPECT_EQ(STILL_ACTIVE, newMonitor.WaitForExit(0));
+    SendMessageW(hNew, WM_WTSSESSION_CHANGE, WTS_SESSION_UNLOCK, kSession);
+    EXPECT_TRUE(newEvents.idle.Wait(2500)) << "and reports to the new service";
+    EXPECT_FALSE(oldEvents.idle.Wait(0));
+    PostMyCompanyMsg(hNew, KVMSG_MONITOR_QUIT, 0);
+    EXPECT_EQ(0u, newMonitor.WaitForExit(10000));
+}
+
+// Signals that are not this process's handles or not written as the service writes them:
+// the monitor runs without them (as one started by hand) and still ends on code 301.
+TEST(MonitorProcess, SignalsNotAsTheServiceWritesThemAreIgnored)
+{
+    for (const wchar_t* pszArgs : {L" /signals:FFFFFF00,FFFFFF04,FFFFFF08,FFFFFF0C", L" /signals:", L" /signals:zz",
+                                   L" /signals:1,2,3", L" /signals:123456789,4,8,C", L" %s%s%s%n"}) {
+        SCOPED_TRACE(std::string(pszArgs, pszArgs + wcslen(pszArgs)));
+        MonitorProcess monitor(pszArgs);
+        HWND hWnd = monitor.WaitForWindow();
+        ASSERT_TRUE(hWnd);
+        PostMyCompanyMsg(hWnd, KVMSG_MONITOR_QUIT, 0);
+        EXPECT_EQ(0u, monitor.WaitForExit(10000));
+    }
 }
 
 TEST(MonitorProcess, Code301EndsItWithoutAQuitEvent)
@@ -186,7 +265,7 @@ TEST(MonitorProcess, Code301EndsItWithoutAQuitEvent)
 TEST(MonitorProcess, EndOfSessionAndSessionReturnsSentToTheWindow)
 {
     SessionEvents events(kSession);
-    MonitorProcess monitor;
+    MonitorProcess monitor(events.Args());
     HWND hWnd = monitor.WaitForWindow();
     ASSERT_TRUE(hWnd);
     // Monitoring is off (no settings): session returns count all the same.
@@ -238,7 +317,7 @@ TEST(MonitorProcess, RealInputIsReportedAtMostOncePerSecond)
     ProductSettings settings;
     settings.Set(1, 1, 1);
     SessionEvents events(kSession);
-    MonitorProcess monitor;
+    MonitorProcess monitor(events.Args());
     HWND hWnd = monitor.WaitForWindow();
     ASSERT_TRUE(hWnd);
     ParkPointer();
@@ -286,7 +365,7 @@ TEST(MonitorProcess, RealInputFollowsMonitorKBMonitorMouseAndEnable)
     ProductSettings settings;
     settings.Set(1, 1, 1);
     SessionEvents events(kSession);
-    MonitorProcess monitor;
+    MonitorProcess monitor(events.Args());
     HWND hWnd = monitor.WaitForWindow();
     ASSERT_TRUE(hWnd);
     const struct {
@@ -360,7 +439,7 @@ TEST(MonitorProcess, HookLibraryMissingOrWithoutEntryPoint)
         _snwprintf(szText, 128, c.pszTextFmt, kHook);
         SCOPED_TRACE(testing::Message() << c.dwExitCode);
         ScratchInstall install(c.pszHookSource);
-        MonitorProcess monitor(install.strFolder);
+        MonitorProcess monitor(L"", install.strFolder);
         HWND hBox = monitor.WaitForBox();
         ASSERT_TRUE(hBox);
         SeenBox box = BoxWatcher::Read(hBox);

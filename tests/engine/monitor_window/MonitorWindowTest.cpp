@@ -69,6 +69,7 @@ protected:
         nLoadReads = 0;
         nFakeLoad = 0;
         dwFakeTick += 10000;
+        wnd.AdoptSignals(events.Duplicates());
     }
     void TearDown() override
     {
@@ -216,8 +217,8 @@ TEST_F(MonitorWindow, EndOfSessionSetsTheCancelEventAndStopsReports)
 TEST_F(MonitorWindow, MissingEventsLoseTheReportQuietly)
 {
     Create(1, 1, 1, 0, 25);
-    events.idle.Close();
-    events.cancel.Close();
+    wnd.idle.Close();
+    wnd.cancel.Close();
     EXPECT_EQ(0, wnd.SignalActivity(ACTIVITY_KEYBOARD));
     EXPECT_TRUE(dialog.TakeKinds().empty());
     wnd.SendMsg(WM_ENDSESSION, TRUE, 0);

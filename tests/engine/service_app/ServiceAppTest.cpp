@@ -2,6 +2,7 @@
 // what start, reload, end of monitoring and stop report, and that they wait for the threads.
 #include "engine/service/EventLog.h"
 #include "engine/service/KVThread.h"
+#include "engine/service/MonitorSignals.h"
 #include "engine/service/Monitoring.h"
 #include "engine/service/ServiceApp.h"
 #include "engine/service/ServiceMain.h"
@@ -59,11 +60,12 @@ public:
     void ReadTimeouts(long* pnTimeout, long* pnMessageTimeout) override { sys.ReadTimeouts(pnTimeout, pnMessageTimeout); }
     int IsEnabled() override { return sys.IsEnabled(); }
     void ReadWarningOptions(KVWarningOptions& opts) override { sys.ReadWarningOptions(opts); }
-    int GetSessionUserSid(DWORD dwSessionId, wchar_t* pszSid, int nSidChars) override
+    int CreateSessionEvents(HANDLE* phIdle, HANDLE* phCancel) override
     {
-        return sys.GetSessionUserSid(dwSessionId, pszSid, nSidChars);
+        return sys.CreateSessionEvents(phIdle, phCancel);
     }
-    int StartInSession(DWORD, const wchar_t*) override
+    HANDLE GetQuitEvent() override { return sys.GetQuitEvent(); }
+    int StartInSession(DWORD, const wchar_t*, const KVMonitorSignals*) override
     {
         InterlockedIncrement(&nStarts);
         return 1;
@@ -81,14 +83,11 @@ DWORD App(DWORD dwControl, SERVICE_STATUS* pStatus = nullptr)
     return ServiceAppHandler(dwControl, 0, nullptr, pStatus ? pStatus : &status);
 }
 
+// The service's quit event, the one its monitors get.
 bool QuitEventIsSet()
 {
-    HANDLE h = OpenEventW(SYNCHRONIZE, FALSE, L"Global\\KelvaneEventQuit");
-    if (!h)
-        return false;
-    bool bSet = WaitForSingleObject(h, 0) == WAIT_OBJECT_0;
-    CloseHandle(h);
-    return bSet;
+    HANDLE h = GetQuitEvent();
+    return h && WaitForSingleObject(h, 0) == WAIT_OBJECT_0;
 }
 
 TEST(ServiceApp, StartReloadEndOfMonitoringAndStop)

@@ -7,36 +7,70 @@
 
 namespace {
 
-TEST(Signals, SessionEventNamesAndAccessList)
+TEST(Signals, MonitorSignalsOnTheCommandLine)
 {
-    wchar_t sz[260];
-    ASSERT_TRUE(FormatSessionEventName(sz, 260, kIdleEventFmt, 7));
-    EXPECT_STREQ(L"KelvaneEventIdle-7", sz);
-    ASSERT_TRUE(FormatSessionEventName(sz, 260, kCancelEventFmt, 65536));
-    EXPECT_STREQ(L"KelvaneEventCancel-65536", sz);
-    EXPECT_STREQ(L"KelvaneEventQuit", kQuitEventName);
+    KVMonitorSignals signals;
+    signals.ah[KV_SIGNAL_IDLE] = ULongToHandle(0x1A4);
+    signals.ah[KV_SIGNAL_CANCEL] = ULongToHandle(0x8);
+    signals.ah[KV_SIGNAL_QUIT] = ULongToHandle(0xFFFFFFF0);
+    signals.ah[KV_SIGNAL_SERVICE] = ULongToHandle(0x2C);
+    wchar_t sz[64];
+    ASSERT_TRUE(FormatMonitorSignals(sz, 64, signals));
+    EXPECT_STREQ(L" /signals:1A4,8,FFFFFFF0,2C", sz);
+    KVMonitorSignals read;
+    ASSERT_TRUE(ParseMonitorSignals(sz, &read));
+    for (int i = 0; i < KV_SIGNAL_COUNT; ++i)
+        EXPECT_EQ(signals.ah[i], read.ah[i]) << i;
 
-    ASSERT_TRUE(FormatEventAccess(sz, 260, kQuitEventUserAccess, kInteractiveUsers));
-    EXPECT_STREQ(L"D:(A;;0x100000;;;IU)(A;;GA;;;SY)", sz);
-    ASSERT_TRUE(FormatEventAccess(sz, 260, kSessionEventUserAccess, L"S-1-5-21-1-2-3-1001"));
-    EXPECT_STREQ(L"D:(A;;0x2;;;S-1-5-21-1-2-3-1001)(A;;GA;;;SY)", sz);
+    // Each handle goes with one right: the events are set, the quit event and the service's
+    // process waited on; the objects themselves are for SYSTEM alone.
+    EXPECT_EQ(static_cast<DWORD>(EVENT_MODIFY_STATE), MonitorSignalAccess(KV_SIGNAL_IDLE));
+    EXPECT_EQ(static_cast<DWORD>(EVENT_MODIFY_STATE), MonitorSignalAccess(KV_SIGNAL_CANCEL));
+    EXPECT_EQ(static_cast<DWORD>(SYNCHRONIZE), MonitorSignalAccess(KV_SIGNAL_QUIT));
+    EXPECT_EQ(static_cast<DWORD>(SYNCHRONIZE), MonitorSignalAccess(KV_SIGNAL_SERVICE));
+    EXPECT_STREQ(L"D:(A;;GA;;;SY)", kSignalAccessList);
 
-    // The list converts, and holds exactly the two grants.
-    PSECURITY_DESCRIPTOR pSD = nullptr;
-    ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(sz, SDDL_REVISION_1, &pSD, nullptr));
-    BOOL bPresent = FALSE, bDefaulted = FALSE;
-    PACL pDacl = nullptr;
-    ASSERT_TRUE(GetSecurityDescriptorDacl(pSD, &bPresent, &pDacl, &bDefaulted));
-    ASSERT_TRUE(bPresent && pDacl);
-    EXPECT_EQ(2, pDacl->AceCount);
-    LocalFree(pSD);
-
-    // Nothing is cut: a buffer too small fails and leaves an empty text.
-    wchar_t szSmall[10];
+    // Nothing is cut, and a missing handle is never written.
+    wchar_t szSmall[20];
     SetLastError(0);
-    EXPECT_FALSE(FormatEventAccess(szSmall, 10, kQuitEventUserAccess, kInteractiveUsers));
+    EXPECT_FALSE(FormatMonitorSignals(szSmall, 20, signals));
     EXPECT_EQ(static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER), GetLastError());
     EXPECT_STREQ(L"", szSmall);
+    signals.ah[KV_SIGNAL_QUIT] = nullptr;
+    EXPECT_FALSE(FormatMonitorSignals(sz, 64, signals));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_INVALID_HANDLE), GetLastError());
+}
+
+TEST(Signals, ParsingTakesOnlyWhatTheServiceWrites)
+{
+    const struct {
+        const wchar_t* pszArgs;
+        int bTaken;
+    } cases[] = {
+        {L"/signals:4,8,c,10", 1},
+        {L"  /SIGNALS:4,8,C,10  ", 1},
+        {L"/signals:4,8,C,10 /x", 0},
+        {L"/signals:4,8,C", 0},
+        {L"/signals:4,8,C,10,14", 0},
+        {L"/signals:4,0,C,10", 0},
+        {L"/signals:4,,C,10", 0},
+        {L"/signals:4,8,C,100000000", 0},  // nine digits
+        {L"/signals:-4,8,C,10", 0},
+        {L"/signals=4,8,C,10", 0},
+        {L"/signalsx:4,8,C,10", 0},
+        {L"/signals:4 ,8,C,10", 0},
+        {L"/signals:%s,%n,C,10", 0},
+        {L"", 0},
+        {nullptr, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszArgs ? std::string(c.pszArgs, c.pszArgs + wcslen(c.pszArgs)) : std::string("null"));
+        KVMonitorSignals read;
+        read.ah[0] = ULongToHandle(0x99);
+        EXPECT_EQ(c.bTaken, ParseMonitorSignals(c.pszArgs, &read));
+        for (HANDLE h : read.ah)
+            EXPECT_EQ(c.bTaken != 0, h != nullptr);
+    }
 }
 
 TEST(Signals, RoleCommandLines)
