@@ -1,0 +1,214 @@
+// Starting a role in a user's session, seen at the CreateProcessAsUserW call: the user's
+// environment block, the interactive desktop, and the monitor's signals inherited with one
+// right each and nothing else, closed again in the service afterwards.
+#include "engine/service/MonitorSignals.h"
+#include "engine/service/SessionProcess.h"
+#include "engine/service/Signals.h"
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct ObjectBasicInformation {
+    ULONG Attributes;
+    ACCESS_MASK GrantedAccess;
+    ULONG HandleCount;
+    ULONG PointerCount;
+    ULONG Reserved[10];
+};
+typedef LONG(NTAPI* PfnNtQueryObject)(HANDLE, int, void*, ULONG, ULONG*);
+
+// The rights a handle of this process was granted; ~0 when it is no handle.
+DWORD GrantedAccess(HANDLE h)
+{
+    static PfnNtQueryObject pfn = reinterpret_cast<PfnNtQueryObject>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryObject")));
+    ObjectBasicInformation info = {};
+    if (!pfn || pfn(h, 0, &info, sizeof(info), nullptr) != 0)
+        return ~0u;
+    return info.GrantedAccess;
+}
+
+// What the start handed to CreateProcessAsUserW, taken while the call runs.
+struct Seen {
+    int nCalls = 0;
+    HANDLE hToken = nullptr;
+    std::wstring cmdLine;
+    BOOL bInherit = FALSE;
+    DWORD dwFlags = 0;
+    std::vector<std::wstring> environment;
+    std::wstring desktop;
+    DWORD cb = 0;
+    int bAttributes = 0;
+    KVMonitorSignals signals;
+    DWORD adwAccess[KV_SIGNAL_COUNT] = {};
+    DWORD adwHandleFlags[KV_SIGNAL_COUNT] = {};
+    HANDLE hEnvToken = nullptr;
+    BOOL bEnvInherit = TRUE;
+    DWORD dwFail = 0;  // the call fails with this error when nonzero
+} seen;
+
+BOOL WINAPI RecordStart(HANDLE hToken, LPCWSTR, LPWSTR pszCmdLine, LPSECURITY_ATTRIBUTES, LPSECURITY_ATTRIBUTES,
+                        BOOL bInherit, DWORD dwFlags, LPVOID pEnvironment, LPCWSTR, LPSTARTUPINFOW pStartup,
+                        LPPROCESS_INFORMATION pInfo)
+{
+    ++seen.nCalls;
+    seen.hToken = hToken;
+    seen.cmdLine = pszCmdLine;
+    seen.bInherit = bInherit;
+    seen.dwFlags = dwFlags;
+    seen.environment.clear();
+    for (const wchar_t* p = static_cast<const wchar_t*>(pEnvironment); p && *p; p += wcslen(p) + 1)
+        seen.environment.push_back(p);
+    seen.desktop = pStartup->lpDesktop ? pStartup->lpDesktop : L"";
+    seen.cb = pStartup->cb;
+    seen.bAttributes = pStartup->cb == sizeof(STARTUPINFOEXW) &&
+                       reinterpret_cast<STARTUPINFOEXW*>(pStartup)->lpAttributeList != nullptr;
+    const wchar_t* pszSignals = wcsstr(pszCmdLine, L" /signals:");
+    seen.signals = KVMonitorSignals();
+    if (pszSignals && ParseMonitorSignals(pszSignals, &seen.signals)) {
+        for (int i = 0; i < KV_SIGNAL_COUNT; ++i) {
+            seen.adwAccess[i] = GrantedAccess(seen.signals.ah[i]);
+            GetHandleInformation(seen.signals.ah[i], &seen.adwHandleFlags[i]);
+        }
+    }
+    if (seen.dwFail) {
+        SetLastError(seen.dwFail);
+        return FALSE;
+    }
+    // Two handles stand in for the new process's, which the start closes.
+    pInfo->hProcess = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    pInfo->hThread = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    pInfo->dwProcessId = pInfo->dwThreadId = 0;
+    return TRUE;
+}
+
+BOOL(WINAPI* pfnRealCreateEnvironment)(LPVOID*, HANDLE, BOOL) = nullptr;
+BOOL WINAPI RecordEnvironment(LPVOID* ppEnvironment, HANDLE hToken, BOOL bInherit)
+{
+    seen.hEnvToken = hToken;
+    seen.bEnvInherit = bInherit;
+    return pfnRealCreateEnvironment(ppEnvironment, hToken, bInherit);
+}
+
+class SessionProcess : public testing::Test {
+protected:
+    HANDLE hToken = nullptr;
+    HMODULE hUserEnv = LoadLibraryW(L"userenv.dll");
+    SessionProcessCalls saved = sessionProcessCalls;
+    HANDLE hIdle = CreateSignalEvent(0), hCancel = CreateSignalEvent(0);
+
+    void SetUp() override
+    {
+        HANDLE hOwn = nullptr;
+        ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_ALL_ACCESS, &hOwn));
+        ASSERT_TRUE(DuplicateTokenEx(hOwn, TOKEN_ALL_ACCESS, nullptr, SecurityImpersonation, TokenPrimary, &hToken));
+        CloseHandle(hOwn);
+        ASSERT_TRUE(hUserEnv);
+        pfnRealCreateEnvironment = reinterpret_cast<BOOL(WINAPI*)(LPVOID*, HANDLE, BOOL)>(
+            reinterpret_cast<void*>(GetProcAddress(hUserEnv, "CreateEnvironmentBlock")));
+        sessionProcessCalls.pfnCreateProcessAsUser = RecordStart;
+        sessionProcessCalls.pfnCreateEnvironmentBlock = RecordEnvironment;
+        sessionProcessCalls.pfnDestroyEnvironmentBlock = reinterpret_cast<BOOL(WINAPI*)(LPVOID)>(
+            reinterpret_cast<void*>(GetProcAddress(hUserEnv, "DestroyEnvironmentBlock")));
+        seen = Seen();
+        // Only the service has this one; the user's processes must not inherit it.
+        SetEnvironmentVariableW(L"KV_SERVICE_ONLY", L"1");
+    }
+    void TearDown() override
+    {
+        SetEnvironmentVariableW(L"KV_SERVICE_ONLY", nullptr);
+        sessionProcessCalls = saved;
+        CloseHandle(hToken);
+        CloseHandle(hIdle);
+        CloseHandle(hCancel);
+    }
+    KVMonitorSignals Signals()
+    {
+        KVMonitorSignals signals;
+        signals.ah[KV_SIGNAL_IDLE] = hIdle;
+        signals.ah[KV_SIGNAL_CANCEL] = hCancel;
+        signals.ah[KV_SIGNAL_QUIT] = GetQuitEvent();
+        signals.ah[KV_SIGNAL_SERVICE] = GetCurrentProcess();
+        return signals;
+    }
+    bool HasVariable(const wchar_t* pszPrefix)
+    {
+        for (const std::wstring& s : seen.environment) {
+            if (_wcsnicmp(s.c_str(), pszPrefix, wcslen(pszPrefix)) == 0)
+                return true;
+        }
+        return false;
+    }
+};
+
+TEST_F(SessionProcess, MonitorStartsInTheUsersEnvironmentWithItsSignalsAlone)
+{
+    const KVMonitorSignals signals = Signals();
+    ASSERT_TRUE(StartProcessAsUser(hToken, L"\"C:\\Program Files\\Kelvane\\KV64.EXE\" /monitor:3", &signals))
+        << GetLastError();
+    ASSERT_EQ(1, seen.nCalls);
+    EXPECT_EQ(hToken, seen.hToken);
+    EXPECT_EQ(hToken, seen.hEnvToken) << "the environment of the token's user";
+    EXPECT_FALSE(seen.bEnvInherit) << "without the service's own variables";
+    EXPECT_FALSE(HasVariable(L"KV_SERVICE_ONLY=")) << "a variable of the service only";
+    EXPECT_TRUE(HasVariable(L"USERPROFILE=")) << "the user's profile folder";
+    EXPECT_EQ(static_cast<DWORD>(CREATE_UNICODE_ENVIRONMENT),
+              seen.dwFlags & static_cast<DWORD>(CREATE_UNICODE_ENVIRONMENT));
+    EXPECT_EQ(static_cast<DWORD>(NORMAL_PRIORITY_CLASS), seen.dwFlags & static_cast<DWORD>(NORMAL_PRIORITY_CLASS));
+    EXPECT_EQ(L"winsta0\\default", seen.desktop);
+
+    // The signals: on the command line after the session id, inheritable, one right each,
+    // and inheritance limited to them by the handle list.
+    EXPECT_EQ(0u, seen.cmdLine.find(L"\"C:\\Program Files\\Kelvane\\KV64.EXE\" /monitor:3 /signals:"))
+        << std::string(seen.cmdLine.begin(), seen.cmdLine.end());
+    EXPECT_TRUE(seen.bInherit);
+    EXPECT_TRUE(seen.bAttributes);
+    EXPECT_EQ(static_cast<DWORD>(EXTENDED_STARTUPINFO_PRESENT),
+              seen.dwFlags & static_cast<DWORD>(EXTENDED_STARTUPINFO_PRESENT));
+    for (int i = 0; i < KV_SIGNAL_COUNT; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_NE(nullptr, seen.signals.ah[i]);
+        EXPECT_NE(signals.ah[i], seen.signals.ah[i]) << "a duplicate, never the service's own handle";
+        EXPECT_EQ(MonitorSignalAccess(i), seen.adwAccess[i]);
+        EXPECT_EQ(static_cast<DWORD>(HANDLE_FLAG_INHERIT), seen.adwHandleFlags[i] & HANDLE_FLAG_INHERIT);
+    }
+    for (HANDLE h : {hIdle, hCancel}) {
+        DWORD dwFlags = 1;
+        ASSERT_TRUE(GetHandleInformation(h, &dwFlags));
+        EXPECT_EQ(0u, dwFlags & HANDLE_FLAG_INHERIT) << "the service's own handles are never inheritable";
+    }
+}
+
+TEST_F(SessionProcess, WarningProcessInheritsNothingAndFailuresKeepTheirError)
+{
+    ASSERT_TRUE(StartProcessAsUser(hToken, L"C:\\Kelvane\\KV64.EXE /msg:3", nullptr));
+    EXPECT_EQ(L"C:\\Kelvane\\KV64.EXE /msg:3", seen.cmdLine);
+    EXPECT_FALSE(seen.bInherit);
+    EXPECT_EQ(0u, seen.dwFlags & static_cast<DWORD>(EXTENDED_STARTUPINFO_PRESENT));
+    EXPECT_EQ(static_cast<DWORD>(CREATE_UNICODE_ENVIRONMENT),
+              seen.dwFlags & static_cast<DWORD>(CREATE_UNICODE_ENVIRONMENT));
+    EXPECT_EQ(L"winsta0\\default", seen.desktop);
+    EXPECT_FALSE(HasVariable(L"KV_SERVICE_ONLY="));
+
+    seen.dwFail = ERROR_ACCESS_DENIED;
+    const KVMonitorSignals signals = Signals();
+    SetLastError(0);
+    EXPECT_FALSE(StartProcessAsUser(hToken, L"C:\\Kelvane\\KV64.EXE /monitor:3", &signals));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_ACCESS_DENIED), GetLastError());
+    for (HANDLE h : seen.signals.ah) {
+        DWORD dwFlags = 0;
+        EXPECT_FALSE(GetHandleInformation(h, &dwFlags)) << "no duplicate is left behind";
+    }
+
+    // A signal that is no handle: nothing is started.
+    KVMonitorSignals broken = signals;
+    broken.ah[KV_SIGNAL_CANCEL] = ULongToHandle(0xFFFFFF00);
+    seen.dwFail = 0;
+    seen.nCalls = 0;
+    EXPECT_FALSE(StartProcessAsUser(hToken, L"C:\\Kelvane\\KV64.EXE /monitor:3", &broken));
+    EXPECT_EQ(0, seen.nCalls);
+}
+
+}  // namespace
