@@ -50,13 +50,19 @@ done
 "$KV_WINE64" reg.exe add "$product\ApplyTo" /v 1 /d alice /f >/dev/null 2>&1
 "$KV_WINE64" reg.exe add "$product\ApplyTo" /v 2 /d bob /f >/dev/null 2>&1
 "$KV_WINE64" reg.exe add "$product\Exclude" /f >/dev/null 2>&1
-echo "== Two logged-on sessions: 2 alice (idle), 3 bob (active every 20 s)"
-sessions script alice:2 bob:3
+echo "== Two logged-on sessions: 3 bob (works at this desktop every 20 s), then 2 alice (idle)"
+# Every session of the stand-in shares this one desktop, where only one monitor can run:
+# bob's comes first and gets the desktop's input.
+sessions script bob:3
 
 echo "== Install and start the service"
 host /load-silent
 wait_state RUNNING
 state
+sleep 3
+sessions add alice:2
+echo "> sc control Kelvane 128 (alice has logged on)"
+"$KV_WINE64" sc.exe control Kelvane 128 >/dev/null 2>&1
 config
 echo "== A second install leaves it as it is"
 host /load-silent
@@ -67,7 +73,7 @@ start=$(date +%s) shown=0 last_activity=-20
 while :; do
     now=$(( $(date +%s) - start ))
     if [ $((now - last_activity)) -ge 20 ] && [ $now -lt 150 ]; then
-        sessions activity 3 && echo "  +${now}s bob is active (idle event of session 3 set)"
+        sessions activity && echo "  +${now}s bob is active (mouse moved on the desktop of his monitor)"
         last_activity=$now
     fi
     mapfile -t records < <(sessions records | grep -E '^[0-9]+ (message|logoff) ')

@@ -1,6 +1,8 @@
 // The demo's hand on the scripted sessions of the terminal-services stand-in:
 //   kvdemo_sessions script USER[:ID] ...   plays one active local session per user
-//   kvdemo_sessions activity ID            sets the session's idle event, as its monitor does
+//   kvdemo_sessions add USER:ID            adds one active local session
+//   kvdemo_sessions activity               moves the mouse on this desktop (SendInput): the
+//                                          monitor that holds the desktop reports it
 //   kvdemo_sessions records                prints the calls the stand-in recorded, one a line
 // Exit code 0 on success.
 #include <windows.h>
@@ -28,15 +30,30 @@ int Script(int argc, wchar_t** argv)
     return WtsScript::SetSessions(sessions) ? 0 : 1;
 }
 
-int Activity(const wchar_t* pszId)
+int Add(const wchar_t* pszArg)
 {
-    wchar_t szName[64];
-    _snwprintf(szName, 64, L"Global\\KelvaneEventIdle-%lu", wcstoul(pszId, nullptr, 10));
-    HANDLE h = OpenEventW(EVENT_MODIFY_STATE, FALSE, szName);
-    if (!h)
+    std::wstring arg = pszArg;
+    size_t nColon = arg.find(L':');
+    if (nColon == std::wstring::npos)
         return 1;
-    SetEvent(h);
-    CloseHandle(h);
+    return WtsScript::AddSession({wcstoul(arg.c_str() + nColon + 1, nullptr, 10), WTSActive, arg.substr(0, nColon),
+                                  L"", L""})
+               ? 0
+               : 1;
+}
+
+int Activity()
+{
+    static const int anSteps[2] = {3, -3};
+    for (int nStep : anSteps) {
+        INPUT in = {};
+        in.type = INPUT_MOUSE;
+        in.mi.dx = nStep;
+        in.mi.dwFlags = MOUSEEVENTF_MOVE;
+        if (SendInput(1, &in, sizeof(INPUT)) != 1)
+            return 1;
+        Sleep(50);
+    }
     return 0;
 }
 
@@ -66,8 +83,10 @@ int wmain(int argc, wchar_t** argv)
 {
     if (argc >= 2 && !wcscmp(argv[1], L"script"))
         return Script(argc, argv);
-    if (argc == 3 && !wcscmp(argv[1], L"activity"))
-        return Activity(argv[2]);
+    if (argc == 3 && !wcscmp(argv[1], L"add"))
+        return Add(argv[2]);
+    if (argc == 2 && !wcscmp(argv[1], L"activity"))
+        return Activity();
     if (argc == 2 && !wcscmp(argv[1], L"records"))
         return Records();
     fprintf(stderr, "usage: kvdemo_sessions script USER[:ID]... | activity ID | records\n");

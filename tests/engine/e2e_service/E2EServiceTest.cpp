@@ -1,12 +1,13 @@
 // The real service with scripted sessions: two idle sessions are admitted and get their
 // monitor; one is warned about a minute later and logged off a minute after that, the
-// other reports activity in between, which postpones both.
+// other's user works in between (real input, reported by its monitor), which postpones both.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <wtsapi32.h>
 #include <string>
 #include <vector>
 #include "HostProcess.h"
+#include "RealServiceRig.h"
 #include "ServicesLog.h"
 #include "engine/entry/RunDoWinMain.h"
 #include "engine/res/EventMessages.h"
@@ -16,69 +17,6 @@
 #include "tests/standins/wtsapi32/WtsScript.h"
 
 namespace {
-
-bool WaitForRunning(bool bRunning)
-{
-    for (int i = 0; i < 100; ++i) {
-        SC_HANDLE hManager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT);
-        SC_HANDLE hService = hManager ? OpenServiceW(hManager, L"Kelvane", SERVICE_QUERY_STATUS) : nullptr;
-        SERVICE_STATUS status = {};
-        const bool bIsRunning = hService && QueryServiceStatus(hService, &status) &&
-                                status.dwCurrentState == SERVICE_RUNNING;
-        if (hService)
-            CloseServiceHandle(hService);
-        if (hManager)
-            CloseServiceHandle(hManager);
-        if (bIsRunning == bRunning)
-            return true;
-        Sleep(100);
-    }
-    return false;
-}
-
-// The text of the services' trace after a mark.
-std::string TraceSince(long long nMark)
-{
-    char szUnix[1024];
-    DWORD n = GetEnvironmentVariableA("KV_SERVICES_LOG", szUnix, sizeof(szUnix));
-    if (n == 0 || n >= sizeof(szUnix))
-        return std::string();
-    std::wstring path = L"Z:";
-    for (const char* p = szUnix; *p; ++p)
-        path += *p == '/' ? L'\\' : static_cast<wchar_t>(static_cast<unsigned char>(*p));
-    std::string text;
-    FILE* f = _wfopen(path.c_str(), L"rb");
-    if (!f)
-        return text;
-    _fseeki64(f, nMark, SEEK_SET);
-    char buf[65536];
-    size_t nRead;
-    while ((nRead = fread(buf, 1, sizeof(buf), f)) > 0)
-        text.append(buf, nRead);
-    fclose(f);
-    return text;
-}
-
-bool WaitForTrace(long long nMark, const std::string& needle, DWORD dwMs)
-{
-    const DWORD dwStart = GetTickCount();
-    while (TraceSince(nMark).find(needle) == std::string::npos) {
-        if (GetTickCount() - dwStart > dwMs)
-            return false;
-        Sleep(200);
-    }
-    return true;
-}
-
-void SetActivity(DWORD dwSessionId)
-{
-    wchar_t szName[64];
-    _snwprintf(szName, 64, L"Global\\KelvaneEventIdle-%lu", dwSessionId);
-    HANDLE h = OpenEventW(EVENT_MODIFY_STATE, FALSE, szName);
-    ASSERT_NE(nullptr, h) << GetLastError();
-    SetEvent(h);
-    CloseHandle(h);
-}
 
 double SecondsSince(DWORD dwStart)
 {
@@ -91,32 +29,14 @@ TEST(EndToEnd, IdleSessionIsWarnedThenLoggedOffAndActivityPostponesBoth)
     DWORD nComputer = MAX_COMPUTERNAME_LENGTH + 1;
     ASSERT_TRUE(GetComputerNameW(szComputer, &nComputer));
     ASSERT_TRUE(WtsScript::Reset());
-    ASSERT_TRUE(WtsScript::SetSessions({{2, WTSActive, L"alice", szComputer, L""},
-                                        {3, WTSActive, L"bob", szComputer, L""}}));
-    {
-        AppInstance app(GetModuleHandleW(nullptr), nullptr);
-        app.SetAppRootKey(kProductRootKey);
-        ProductInfo::EnterApp(&app);
-        MyOpts opts;
-        opts.Reset();
-        opts.bEnable = 1;
-        opts.nIdleTimeout = 1;
-        opts.nMsgTimeout = 1;
-        opts.bFullScreen = 0;
-        opts.bMonitorCPU = 0;
-        opts.bShutdown = 0;
-        opts.listInclude.RemoveAll();
-        opts.listInclude.Add(L"alice");
-        opts.listInclude.Add(L"bob");
-        opts.listExclude.RemoveAll();  // Wine puts every account in Administrators
-        const int bWritten = opts.WritePolicy();
-        ProductInfo::LeaveApp(&app);
-        ASSERT_TRUE(bWritten);
-    }
+    // Every scripted session shares this desktop, where one monitor runs: bob's comes first,
+    // alice logs on when it watches the desktop.
+    ASSERT_TRUE(WtsScript::SetSessions({{3, WTSActive, L"bob", szComputer, L""}}));
+    ASSERT_TRUE(WriteOneMinuteSettings({L"alice", L"bob"}));
     // The service's monitors hook this desktop's input, and Wine reports mouse input when a
     // window opens under the pointer: the pointer waits in the screen's far corner, where
     // the other tests open none, and no other input test runs meanwhile (lock "input").
-    SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
+    ParkPointer();
     ServicesLog log;
     ASSERT_TRUE(log.Open());
     const long long nMark = log.Mark();
@@ -124,12 +44,17 @@ TEST(EndToEnd, IdleSessionIsWarnedThenLoggedOffAndActivityPostponesBoth)
 
     ASSERT_EQ(0u, RunHost(exe, L"/load-silent").dwExitCode);
     ASSERT_TRUE(WaitForRunning(true));
+    ASSERT_TRUE(WaitForTrace(nMark, "/monitor:3", 20000)) << "the monitor of session 3 is started";
+    const DWORD dwBobAdmitted = GetTickCount();
+    ASSERT_TRUE(WaitForMonitorWindow(20000)) << "and watches the desktop";
+    ASSERT_TRUE(WtsScript::AddSession({2, WTSActive, L"alice", szComputer, L""}));
+    ASSERT_TRUE(SendControl(128));
     ASSERT_TRUE(WaitForTrace(nMark, "/monitor:2", 20000)) << "the monitor of session 2 is started";
     const DWORD dwAdmitted = GetTickCount();
-    ASSERT_TRUE(WaitForTrace(nMark, "/monitor:3", 20000)) << "the monitor of session 3 is started";
 
-    Sleep(25000);
-    SetActivity(3);
+    while (SecondsSince(dwBobAdmitted) < 25)
+        Sleep(200);
+    MoveMouse();
     const DWORD dwActivity = GetTickCount();
 
     // When each warning and log-off was first seen, in seconds after the admission.
@@ -174,12 +99,10 @@ TEST(EndToEnd, IdleSessionIsWarnedThenLoggedOffAndActivityPostponesBoth)
         if (e.dwId == MSG_LOGGED_OFF && !e.strings.empty())
             loggedOff.push_back(e.strings[0]);
     }
-    EXPECT_EQ((std::vector<std::wstring>{L"alice", L"bob"}), admitted);
+    EXPECT_EQ((std::vector<std::wstring>{L"bob", L"alice"}), admitted);
     EXPECT_EQ((std::vector<std::wstring>{L"alice", L"bob"}), loggedOff);
 
-    RegKey product;
-    if (product.Open(kProductRootKey, nullptr, 0))
-        product.DelAll();
+    RemoveSettings();
     WtsScript::Reset();
 }
 
