@@ -1,5 +1,6 @@
 // Monitor_Wnd: the session monitor's hidden window; turns input, processor load and session
-// returns into activity reports for the service, and ends on code 301 or the quit event.
+// returns into activity reports for the service, and ends on code 301, the quit event or the
+// end of the service's process.
 #pragma once
 #include "engine/monitor/ActivityPacer.h"
 #include "engine/monitor/CSTimer.h"

@@ -1,5 +1,5 @@
 // What passes between the service, the session monitors, the warning process and the
-// configuration utility: service controls, named events, command lines, the monitor's
+// configuration utility: service controls, the monitors' signals, command lines, the monitor's
 // window class and message codes, and the settings dialog's shared window handle.
 #pragma once
 #include <windows.h>

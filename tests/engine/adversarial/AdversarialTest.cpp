@@ -102,8 +102,9 @@ TEST_P(Adversarial, IdleSessionIsLoggedOffOnTimeAndTheWorkingOneIsKept)
     HWND hFirst = WaitForMonitorWindow(20000);
     ASSERT_TRUE(hFirst) << "its monitor watches the desktop";
 
+    const DWORD dwFirstPid = ServicePid();
     if (row.bKill) {
-        const DWORD dwPid = ServicePid();
+        const DWORD dwPid = dwFirstPid;
         ASSERT_NE(0u, dwPid);
         HANDLE hService = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, dwPid);
         ASSERT_NE(nullptr, hService);
@@ -111,7 +112,6 @@ TEST_P(Adversarial, IdleSessionIsLoggedOffOnTimeAndTheWorkingOneIsKept)
         EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(hService, 10000));
         CloseHandle(hService);
         EXPECT_TRUE(WaitForNoMonitorWindow(10000)) << "the killed service's monitor ends with it";
-        ASSERT_TRUE(WaitForRunning(false));
     }
     if (row.bHoldQuit) {
         ASSERT_EQ(0u, RunHost(exe, L"/unload-silent").dwExitCode);
@@ -120,8 +120,16 @@ TEST_P(Adversarial, IdleSessionIsLoggedOffOnTimeAndTheWorkingOneIsKept)
     }
     if (row.bKill || row.bHoldQuit) {
         nMark = log.Mark();
-        ASSERT_EQ(0u, RunHost(exe, L"/load-silent").dwExitCode);
+        // Wine's service manager does not see the killed process end and still reports the
+        // service running; it starts it again all the same.
+        if (row.bKill)
+            ASSERT_TRUE(StartServiceAgain());
+        else
+            ASSERT_EQ(0u, RunHost(exe, L"/load-silent").dwExitCode);
         ASSERT_TRUE(WaitForRunning(true));
+        for (int i = 0; i < 100 && (ServicePid() == 0 || ServicePid() == dwFirstPid); ++i)
+            Sleep(100);
+        ASSERT_NE(dwFirstPid, ServicePid()) << "a new service process";
         ASSERT_TRUE(WaitForTrace(nMark, activeSwitch, 20000)) << "the new service monitors the session again";
         ASSERT_TRUE(WaitForMonitorWindow(20000)) << "with a monitor of its own";
     }
@@ -155,8 +163,8 @@ TEST_P(Adversarial, IdleSessionIsLoggedOffOnTimeAndTheWorkingOneIsKept)
     EXPECT_NEAR(60.0, dWarn, 5.0) << "the idle session is warned after Timeout";
     EXPECT_NEAR(60.0, dLogoff - dWarn, 5.0) << "and logged off MessageTimeout later";
     EXPECT_EQ(0, nActiveRecords) << "the working user is neither warned nor logged off";
-    EXPECT_EQ(1, CountInTrace(nMark, activeSwitch)) << "one monitor per session";
-    EXPECT_EQ(1, CountInTrace(nMark, idleSwitch));
+    EXPECT_EQ(1, CountProcessStarts(nMark, activeSwitch)) << "one monitor per session";
+    EXPECT_EQ(1, CountProcessStarts(nMark, idleSwitch));
     EXPECT_TRUE(FindWindowW(L"KELVANE_MONITOR", nullptr)) << "the worker's monitor still runs";
 }
 

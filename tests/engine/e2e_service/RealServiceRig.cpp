@@ -53,6 +53,11 @@ DWORD ServicePid()
     return dwPid;
 }
 
+bool StartServiceAgain()
+{
+    return WithService(SERVICE_START, [](SC_HANDLE h) { return StartServiceW(h, 0, nullptr) != FALSE; });
+}
+
 bool SendControl(DWORD dwControl)
 {
     return WithService(SERVICE_USER_DEFINED_CONTROL, [dwControl](SC_HANDLE h) {
@@ -94,12 +99,19 @@ bool WaitForTrace(long long nMark, const std::string& needle, DWORD dwMs)
     return true;
 }
 
-int CountInTrace(long long nMark, const std::string& needle)
+int CountProcessStarts(long long nMark, const std::string& needle)
 {
     const std::string text = TraceSince(nMark);
     int n = 0;
-    for (size_t i = text.find(needle); i != std::string::npos; i = text.find(needle, i + needle.size()))
-        ++n;
+    for (size_t nLine = 0; nLine < text.size();) {
+        size_t nEnd = text.find('\n', nLine);
+        if (nEnd == std::string::npos)
+            nEnd = text.size();
+        const std::string line = text.substr(nLine, nEnd - nLine);
+        if (line.find(":CreateProcessInternalW ") != std::string::npos && line.find(needle) != std::string::npos)
+            ++n;
+        nLine = nEnd + 1;
+    }
     return n;
 }
 

@@ -9,14 +9,17 @@
 bool WaitForRunning(bool bRunning);
 // The service's process id; 0 when it does not run.
 DWORD ServicePid();
+// StartServiceW; true when the service manager took it.
+bool StartServiceAgain();
 // Sends a user-defined control (128, 129); true when it was delivered.
 bool SendControl(DWORD dwControl);
 
 // The services' trace (processes started, events reported) after a mark of ServicesLog.
 std::string TraceSince(long long nMark);
 bool WaitForTrace(long long nMark, const std::string& needle, DWORD dwMs);
-// How often needle occurs in the trace after the mark.
-int CountInTrace(long long nMark, const std::string& needle);
+// How many processes with needle in their command line were started after the mark (one
+// "CreateProcessInternalW" line of the trace each).
+int CountProcessStarts(long long nMark, const std::string& needle);
 
 // The policy settings: Enable, Timeout 1, MessageTimeout 1, no full-screen warning, no
 // processor or power monitoring, "ApplyTo" the users, nothing excluded.
