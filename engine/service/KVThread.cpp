@@ -3,7 +3,6 @@
 #include "engine/service/EventLog.h"
 #include "engine/service/IdleClock.h"
 #include "engine/service/Signals.h"
-#include "foundation/Event.h"
 #include "foundation/ProductInfo.h"
 
 CSList KVThread::list;
