@@ -390,6 +390,9 @@ TEST(ServiceSessions, DomainControllersDisconnectedSessionsAndReconnects)
              s.Start();
              EXPECT_TRUE(WaitUntil([] { return GetMonitoredSessionCount() == 1; }));
              EXPECT_EQ((Names{L"60000006 fred"}), s.Decisions());
+             // The thread's clock starts when its body runs: after it asked for the monitor.
+             EXPECT_TRUE(WaitUntil([&] { return s.ops.CountCalls(L"start ") == 1; }));
+             s.ops.WaitPolls(2);
              s.At(kStartTick + 10 * kMin);
              EXPECT_TRUE(WaitUntil([&] { return s.ops.CountCalls(L"logoff 65") == 1; }));
              EXPECT_EQ(0, s.ops.CountCalls(L"message")) << "no warning to a disconnected session";
