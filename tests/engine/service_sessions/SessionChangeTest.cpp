@@ -368,6 +368,7 @@ TEST(ServiceSessions, DomainControllersDisconnectedSessionsAndReconnects)
              ASSERT_TRUE(WtsScript::AddSession({64, WTSActive, L"ivan", L"CORP", L""}));
              EXPECT_LT(s.Notify(WTS_SESSION_LOGON, 64, 5000), 1000u)
                  << "the handler returns while the domain is still being asked";
+             EXPECT_LT(s.Notify(WTS_SESSION_LOCK, 64, 5000), 1000u);
              EXPECT_EQ(1, s.groups.HeldLookups());
              EXPECT_TRUE(s.Decisions().empty());
 
@@ -379,6 +380,10 @@ TEST(ServiceSessions, DomainControllersDisconnectedSessionsAndReconnects)
              EXPECT_TRUE(WaitForAdmissionsIdle(5000));
              EXPECT_EQ((Names{L"60000006 CORP\\erin", L"60000006 CORP\\ivan", L"60000006 hana"}), s.Decisions())
                  << "each admitted once";
+             CritSecLock lock(KVThread::critSec);
+             KVThread* pIvan = KVThread::FindLiveLocked(64);
+             ASSERT_NE(nullptr, pIvan);
+             EXPECT_EQ(1, pIvan->bLocked) << "the lock that came before his admission";
          }},
         {"a session disconnected at the start is admitted and logged off at the timeout",
          {{65, WTSDisconnected, L"fred", pc, L""}},
