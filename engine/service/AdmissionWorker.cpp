@@ -113,12 +113,6 @@ int QuerySessionState(DWORD dwSessionId, int* pnState)
     return bOk;
 }
 
-void StartCountdownWhenNobodyActive()
-{
-    if (CountActiveSessions() == 0 && IsBackgroundThreadAlive())
-        BeginDelayedShutdown();
-}
-
 void Process(const QueuedRequest& r)
 {
     switch (r.request) {

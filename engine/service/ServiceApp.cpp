@@ -40,12 +40,6 @@ void OnStop()
     ReportServiceEvent(MSG_SERVICE_STOPPED);
 }
 
-void StartCountdownWhenNobodyActive()
-{
-    if (CountActiveSessions() == 0 && IsBackgroundThreadAlive())
-        BeginDelayedShutdown();
-}
-
 // Admissions and everything that must follow them in order go to the admission worker;
 // only the power countdown is stopped here at once. Without a worker the work is done here.
 void OnSessionChange(DWORD dwEventType, const WTSSESSION_NOTIFICATION* pNotification)

@@ -94,6 +94,12 @@ int CountActiveSessions()
     return nActive;
 }
 
+void StartCountdownWhenNobodyActive()
+{
+    if (CountActiveSessions() == 0 && IsBackgroundThreadAlive())
+        BeginDelayedShutdown();
+}
+
 void ClearQuit()
 {
     SetMonitoringQuit(0);

@@ -30,6 +30,9 @@ int EnumerateAdmissibleSessions(std::vector<DWORD>& ids);
 
 // Number of sessions in the WTSActive state; 0 when the enumeration fails.
 int CountActiveSessions();
+// With no session in the WTSActive state (a log-off, a disconnect), the background thread
+// begins its power countdown.
+void StartCountdownWhenNobodyActive();
 
 // Clears the quit flag and the quit event for a new start.
 void ClearQuit();
