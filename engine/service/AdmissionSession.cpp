@@ -95,14 +95,15 @@ void SessionAdmission::QueryAccount(DWORD dwSessionId, wchar_t* pszDomain, wchar
     QueryString(dwSessionId, WTSUserName, pszUser);
 }
 
-AdmissionVerdict AdmitSession(DWORD dwSessionId)
+AdmissionVerdict AdmitSession(DWORD dwSessionId, int bLogon)
 {
     try {
         std::shared_ptr<const MyOpts> pOpts = serviceOpts.Get();
         if (!pOpts)
             return AdmissionVerdict::Retry;
         if (!pOpts->bEnable) {
-            ReportServiceEvent(MSG_NOT_ENABLED_LOGON);
+            if (bLogon)
+                ReportServiceEvent(MSG_NOT_ENABLED_LOGON);
             return AdmissionVerdict::Skip;
         }
         if (IsMonitored(dwSessionId))
@@ -141,6 +142,6 @@ AdmissionVerdict AdmitSession(DWORD dwSessionId)
 
 void StartMonitoringSession(DWORD dwSessionId)
 {
-    if (AdmitSession(dwSessionId) == AdmissionVerdict::Retry)
+    if (AdmitSession(dwSessionId, 1) == AdmissionVerdict::Retry)
         RequestDelayedRescan(kAccountRetryMs);
 }

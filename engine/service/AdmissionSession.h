@@ -12,6 +12,6 @@ public:
 
 // Decides for the session as it is now, reports the decision and starts the session's
 // thread when it is admitted. Returns the verdict: Retry when the user or the groups that
-// decide are not known yet (nothing reported), Skip also when "Enable" is off, Admit also
-// for a session that is monitored already. Any thread.
-AdmissionVerdict AdmitSession(DWORD dwSessionId);
+// decide are not known yet (nothing reported), Skip also when "Enable" is off (reported only
+// for a logon: bLogon), Admit also for a session that is monitored already. Any thread.
+AdmissionVerdict AdmitSession(DWORD dwSessionId, int bLogon);

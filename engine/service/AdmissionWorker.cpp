@@ -68,8 +68,9 @@ public:
 };
 
 // Decides one session on the worker and remembers the outcome. bRedecide: a session that
-// was skipped before is decided again (a logon, changed settings, a retry).
-void AdmitOnWorker(DWORD dwSessionId, int bRedecide)
+// was skipped before is decided again (a logon, changed settings, a retry). bLogon: "Enable"
+// off is reported, as for a logon notification.
+void AdmitOnWorker(DWORD dwSessionId, int bRedecide, int bLogon = 0)
 {
     {
         CritSecLock lock(State().critSec);
@@ -79,7 +80,7 @@ void AdmitOnWorker(DWORD dwSessionId, int bRedecide)
         record.bSkipped = 0;
         record.retry.Clear();
     }
-    const AdmissionVerdict verdict = AdmitSession(dwSessionId);
+    const AdmissionVerdict verdict = AdmitSession(dwSessionId, bLogon);
     int bLocked = 0;
     {
         CritSecLock lock(State().critSec);
@@ -129,7 +130,7 @@ void Process(const QueuedRequest& r)
     }
     case AdmissionRequest::Logon:
         serviceOpts.Reload();
-        AdmitOnWorker(r.dwSessionId, 1);
+        AdmitOnWorker(r.dwSessionId, 1, 1);
         break;
     case AdmissionRequest::Connect:
         AdmitOnWorker(r.dwSessionId, 0);
