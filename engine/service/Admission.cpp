@@ -1,6 +1,7 @@
 // Admission of a session: the account and its groups checked against "ApplyTo" and "Exclude".
 #include "engine/service/Admission.h"
 #include <wchar.h>
+#include <wtsapi32.h>
 
 namespace {
 
@@ -91,24 +92,46 @@ void DecideAdmission(const AdmissionInput& in, AdmissionGroups& groups, Admissio
     }
 
     int bInApplyTo = 0;
+    int bGroupsKnown = 1;
     wchar_t szDC[kAccountPartChars] = {};
-    if (*szDomain && groups.FindDomainController(szDomain, szDC, kAccountPartChars) && *szDC) {
-        NameList global = groups.GetGlobalGroups(szDC, in.pszUser);
-        if (const wchar_t* pszEntry = FindExcludedGroup(global, in.exclude)) {
-            Decide(out, AdmissionVerdict::Skip, MSG_SKIPPED_EXCLUDED_GROUP, pszEntry);
-            return;
+    if (*szDomain) {
+        NameList global;
+        if (groups.FindDomainController(szDomain, szDC, kAccountPartChars) && *szDC &&
+            groups.GetGlobalGroups(szDC, in.pszUser, global)) {
+            if (const wchar_t* pszEntry = FindExcludedGroup(global, in.exclude)) {
+                Decide(out, AdmissionVerdict::Skip, MSG_SKIPPED_EXCLUDED_GROUP, pszEntry);
+                return;
+            }
+            bInApplyTo = AnyGroupIn(global, in.applyTo);
+        } else {
+            bGroupsKnown = 0;
         }
-        bInApplyTo = AnyGroupIn(global, in.applyTo);
     }
 
-    NameList local = groups.GetLocalGroups(out.szAccount);
+    NameList local;
+    if (!groups.GetLocalGroups(out.szAccount, local)) {
+        local = NameList();
+        bGroupsKnown = 0;
+    }
     if (const wchar_t* pszEntry = FindExcludedGroup(local, in.exclude)) {
         Decide(out, AdmissionVerdict::Skip, MSG_SKIPPED_EXCLUDED_GROUP, pszEntry);
         return;
     }
-    if (bInApplyTo || AnyGroupIn(local, in.applyTo) || FindName(in.applyTo, out.szAccount) || in.applyTo.nNames == 0) {
+    const int bAdmit =
+        bInApplyTo || AnyGroupIn(local, in.applyTo) || FindName(in.applyTo, out.szAccount) || in.applyTo.nNames == 0;
+    // A group that could not be looked up may still be in "Exclude", or in "ApplyTo".
+    if (!bGroupsKnown && (!bAdmit || in.exclude.nNames > 0)) {
+        out.bGroupsUnknown = 1;
+        return;
+    }
+    if (bAdmit) {
         Decide(out, AdmissionVerdict::Admit, MSG_MONITORING_USER, nullptr);
         return;
     }
     Decide(out, AdmissionVerdict::Skip, MSG_SKIPPED_NOT_INCLUDED, nullptr);
+}
+
+int IsAdmissibleSessionState(int nConnectState)
+{
+    return nConnectState == WTSActive || nConnectState == WTSDisconnected;
 }

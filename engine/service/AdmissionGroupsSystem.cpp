@@ -7,16 +7,18 @@ int SystemAdmissionGroups::FindDomainController(const wchar_t* pszDomain, wchar_
     return GetAnyDCName(pszDomain, pszDC, nDCChars);
 }
 
-NameList SystemAdmissionGroups::GetGlobalGroups(const wchar_t* pszDC, const wchar_t* pszUser)
+int SystemAdmissionGroups::GetGlobalGroups(const wchar_t* pszDC, const wchar_t* pszUser, NameList& names)
 {
-    GetUserGroups(groups, pszUser, pszDC);
-    return Expose();
+    const int bOk = GetUserGroups(groups, pszUser, pszDC);
+    names = Expose();
+    return bOk;
 }
 
-NameList SystemAdmissionGroups::GetLocalGroups(const wchar_t* pszAccount)
+int SystemAdmissionGroups::GetLocalGroups(const wchar_t* pszAccount, NameList& names)
 {
-    GetUserLocalGroups(groups, pszAccount, nullptr);
-    return Expose();
+    const int bOk = GetUserLocalGroups(groups, pszAccount, nullptr);
+    names = Expose();
+    return bOk;
 }
 
 NameList SystemAdmissionGroups::Expose()

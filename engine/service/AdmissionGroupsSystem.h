@@ -8,8 +8,8 @@
 class SystemAdmissionGroups : public AdmissionGroups {
 public:
     int FindDomainController(const wchar_t* pszDomain, wchar_t* pszDC, int nDCChars) override;
-    NameList GetGlobalGroups(const wchar_t* pszDC, const wchar_t* pszUser) override;
-    NameList GetLocalGroups(const wchar_t* pszAccount) override;
+    int GetGlobalGroups(const wchar_t* pszDC, const wchar_t* pszUser, NameList& names) override;
+    int GetLocalGroups(const wchar_t* pszAccount, NameList& names) override;
 
 private:
     NameList Expose();

@@ -95,18 +95,19 @@ void SessionAdmission::QueryAccount(DWORD dwSessionId, wchar_t* pszDomain, wchar
     QueryString(dwSessionId, WTSUserName, pszUser);
 }
 
-void StartMonitoringSession(DWORD dwSessionId)
+AdmissionVerdict AdmitSession(DWORD dwSessionId, int bLogon)
 {
     try {
         std::shared_ptr<const MyOpts> pOpts = serviceOpts.Get();
         if (!pOpts)
-            return;
+            return AdmissionVerdict::Retry;
         if (!pOpts->bEnable) {
-            ReportServiceEvent(MSG_NOT_ENABLED_LOGON);
-            return;
+            if (bLogon)
+                ReportServiceEvent(MSG_NOT_ENABLED_LOGON);
+            return AdmissionVerdict::Skip;
         }
         if (IsMonitored(dwSessionId))
-            return;
+            return AdmissionVerdict::Admit;
 
         wchar_t szDomain[kAccountPartChars], szUser[kAccountPartChars];
         SessionAdmission::QueryAccount(dwSessionId, szDomain, szUser);
@@ -124,7 +125,6 @@ void StartMonitoringSession(DWORD dwSessionId)
 
         switch (decision.verdict) {
         case AdmissionVerdict::Retry:
-            RequestDelayedRescan(kAccountRetryMs);
             break;
         case AdmissionVerdict::Skip:
             ReportServiceEvent(decision.dwEventId, decision.szAccount,
@@ -134,6 +134,14 @@ void StartMonitoringSession(DWORD dwSessionId)
             Admit(dwSessionId, decision);
             break;
         }
+        return decision.verdict;
     } catch (...) {
+        return AdmissionVerdict::Retry;
     }
+}
+
+void StartMonitoringSession(DWORD dwSessionId)
+{
+    if (AdmitSession(dwSessionId, 1) == AdmissionVerdict::Retry)
+        RequestDelayedRescan(kAccountRetryMs);
 }

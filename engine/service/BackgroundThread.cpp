@@ -19,6 +19,7 @@ KVThreadBkg* KVThreadBkg::pThreadBkg = nullptr;
 PowerApi* KVThreadBkg::pPower = &GetSystemPowerApi();
 DWORD (*KVThreadBkg::pfnGetTickCount)() = SystemTickCount;
 DWORD KVThreadBkg::dwPollMs = 1000;
+int (*KVThreadBkg::pfnCountActiveSessions)() = CountActiveSessions;
 
 namespace {
 
@@ -90,6 +91,11 @@ void KVThreadBkg::OnTimeout()
     if (bRefresh)
         MonitorAllSessions(1);
     if (!bPower)
+        return;
+    // A session may have become active since the countdown began (a reconnect whose
+    // notification came late or never): somebody uses the computer, so nothing is done.
+    // The next log-off or disconnect that leaves nobody active starts a new countdown.
+    if (pfnCountActiveSessions() > 0)
         return;
     std::shared_ptr<const MyOpts> pOpts = serviceOpts.Get();
     if (!pOpts)

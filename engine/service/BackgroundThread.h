@@ -17,6 +17,8 @@ public:
     // Tick source and the length of one wait; tests shorten them.
     static DWORD (*pfnGetTickCount)();
     static DWORD dwPollMs;
+    // Asked just before the power action: with an active session it is not carried out.
+    static int (*pfnCountActiveSessions)();
 
     // Set by Group Policy when it has been applied to the computer.
     Event policyChanged;

@@ -1,6 +1,7 @@
 // What the service host calls of the monitoring side: session admission, the per-session
-// threads and the background thread. The host calls these on its dispatcher thread and its
-// ServiceMain thread; the background thread calls MonitorAllSessions (ServiceHost.h) back.
+// threads and the background thread. The host calls these on its dispatcher thread, its
+// ServiceMain thread and its admission worker (AdmissionWorker.h); the background thread
+// calls MonitorAllSessions (ServiceHost.h) back.
 #pragma once
 #include <windows.h>
 

@@ -1,5 +1,6 @@
 // The service's application callback.
 #include "engine/service/ServiceApp.h"
+#include "engine/service/AdmissionWorker.h"
 #include "engine/service/EventLog.h"
 #include "engine/service/MonitorSignals.h"
 #include "engine/service/Monitoring.h"
@@ -26,6 +27,8 @@ void OnStart()
     ReportServiceEvent(MSG_SERVICE_STARTED);
     ClearQuit();
     StartBackgroundThread();
+    // The start-up scan runs on the admission worker, so RUNNING is reported at once.
+    StartAdmissionWorker();
     MonitorAllSessions(1);
     if (CountActiveSessions() == 0 && IsBackgroundThreadAlive())
         BeginDelayedShutdown();
@@ -38,6 +41,8 @@ void OnStop()
     ReportServiceEvent(MSG_SERVICE_STOPPED);
 }
 
+// Admissions and everything that must follow them in order go to the admission worker;
+// only the power countdown is stopped here at once. Without a worker the work is done here.
 void OnSessionChange(DWORD dwEventType, const WTSSESSION_NOTIFICATION* pNotification)
 {
     if (!pNotification)
@@ -45,20 +50,37 @@ void OnSessionChange(DWORD dwEventType, const WTSSESSION_NOTIFICATION* pNotifica
     DWORD dwSessionId = pNotification->dwSessionId;
     switch (dwEventType) {
     case WTS_SESSION_LOGON:
-        serviceOpts.Reload();
-        StartMonitoringSession(dwSessionId);
         CancelDelayedShutdown();
+        if (!QueueAdmission(AdmissionRequest::Logon, dwSessionId, 0)) {
+            serviceOpts.Reload();
+            StartMonitoringSession(dwSessionId);
+        }
+        break;
+    case WTS_CONSOLE_CONNECT:
+    case WTS_REMOTE_CONNECT:
+        if (CountActiveSessions() > 0)
+            CancelDelayedShutdown();
+        if (!QueueAdmission(AdmissionRequest::Connect, dwSessionId, 0))
+            StartMonitoringSession(dwSessionId);
+        break;
+    case WTS_CONSOLE_DISCONNECT:
+    case WTS_REMOTE_DISCONNECT:
+        if (!QueueAdmission(AdmissionRequest::Disconnect, dwSessionId, 0))
+            StartCountdownWhenNobodyActive();
         break;
     case WTS_SESSION_LOGOFF:
-        EndSessionMonitoring(dwSessionId);
-        if (CountActiveSessions() == 0 && IsBackgroundThreadAlive())
-            BeginDelayedShutdown();
+        if (!QueueAdmission(AdmissionRequest::Logoff, dwSessionId, 0)) {
+            EndSessionMonitoring(dwSessionId);
+            StartCountdownWhenNobodyActive();
+        }
         break;
     case WTS_SESSION_LOCK:
-        SetSessionLocked(dwSessionId, 1);
+        if (!QueueAdmission(AdmissionRequest::Lock, dwSessionId, 0))
+            SetSessionLocked(dwSessionId, 1);
         break;
     case WTS_SESSION_UNLOCK:
-        SetSessionLocked(dwSessionId, 0);
+        if (!QueueAdmission(AdmissionRequest::Unlock, dwSessionId, 0))
+            SetSessionLocked(dwSessionId, 0);
         break;
     default:
         break;
@@ -92,6 +114,12 @@ void Dispatch(DWORD dwControl, DWORD dwEventType, void* pEventData, SERVICE_STAT
 }
 
 } // namespace
+
+void ServiceAppRunning()
+{
+    // A logon between the start-up scan and RUNNING sent no notification: look once more.
+    QueueAdmission(AdmissionRequest::CatchUp, 0, 0);
+}
 
 DWORD ServiceAppHandler(DWORD dwControl, DWORD dwEventType, void* pEventData, SERVICE_STATUS* pStatus)
 {

@@ -6,3 +6,7 @@
 // monitoring; every other code nothing. Always NO_ERROR. Called on the ServiceMain thread
 // (0, 3, 1) and on the dispatcher thread (14, 128, 129).
 DWORD ServiceAppHandler(DWORD dwControl, DWORD dwEventType, void* pEventData, SERVICE_STATUS* pStatus);
+
+// Called once RUNNING has been reported: admits the sessions that logged on after the
+// start-up scan had listed the sessions and before notifications were accepted.
+void ServiceAppRunning();

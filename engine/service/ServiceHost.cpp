@@ -1,16 +1,40 @@
 // Process-wide state of the service, the rescan of all sessions and the end of monitoring.
 #include "engine/service/ServiceHost.h"
 #include "foundation/WtsApi32.h"
+#include "engine/service/Admission.h"
+#include "engine/service/AdmissionWorker.h"
 #include "engine/service/EventLog.h"
 #include "engine/service/Monitoring.h"
 #include "engine/service/Signals.h"
 #include "engine/service/MonitorSignals.h"
+#include <vector>
 #include <wtsapi32.h>
 
 SharedOpts serviceOpts;
 wchar_t szComputerName[16] = L"";
 
-void MonitorAllSessions(int bForceReload)
+int EnumerateAdmissibleSessions(std::vector<DWORD>& ids)
+{
+    ids.clear();
+    WTS_SESSION_INFOW* pSessions = nullptr;
+    DWORD dwCount = 0;
+    if (!WtsApi32::WTSEnumerateSessionsW(WTS_CURRENT_SERVER_HANDLE, 0, 1, &pSessions, &dwCount))
+        return 0;
+    int bOk = 1;
+    try {
+        for (DWORD i = 0; i < dwCount; ++i) {
+            if (IsAdmissibleSessionState(pSessions[i].State))
+                ids.push_back(pSessions[i].SessionId);
+        }
+    } catch (...) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        bOk = 0;
+    }
+    WtsApi32::WTSFreeMemory(pSessions);
+    return bOk;
+}
+
+void RescanSessionsNow(int bForceReload, void (*pfnAdmit)(DWORD dwSessionId))
 {
     int bChanged = 1;
     serviceOpts.Reload(bForceReload ? nullptr : &bChanged);
@@ -23,17 +47,20 @@ void MonitorAllSessions(int bForceReload)
         ReportServiceEvent(MSG_NOT_ENABLED_RESCAN);
         return;
     }
-    WTS_SESSION_INFOW* pSessions = nullptr;
-    DWORD dwCount = 0;
-    if (!WtsApi32::WTSEnumerateSessionsW(WTS_CURRENT_SERVER_HANDLE, 0, 1, &pSessions, &dwCount)) {
+    std::vector<DWORD> ids;
+    if (!EnumerateAdmissibleSessions(ids)) {
         RequestDelayedRescan(15000);
         return;
     }
-    for (DWORD i = 0; i < dwCount; ++i) {
-        if (pSessions[i].State == WTSActive)
-            StartMonitoringSession(pSessions[i].SessionId);
-    }
-    WtsApi32::WTSFreeMemory(pSessions);
+    for (DWORD id : ids)
+        pfnAdmit(id);
+}
+
+void MonitorAllSessions(int bForceReload)
+{
+    if (QueueAdmission(AdmissionRequest::Rescan, 0, bForceReload))
+        return;
+    RescanSessionsNow(bForceReload, StartMonitoringSession);
 }
 
 int CountActiveSessions()
@@ -51,6 +78,12 @@ int CountActiveSessions()
     return nActive;
 }
 
+void StartCountdownWhenNobodyActive()
+{
+    if (CountActiveSessions() == 0 && IsBackgroundThreadAlive())
+        BeginDelayedShutdown();
+}
+
 void ClearQuit()
 {
     SetMonitoringQuit(0);
@@ -59,7 +92,7 @@ void ClearQuit()
 
 int AnyServiceThreadLeft()
 {
-    return GetMonitoredSessionCount() > 0 || IsBackgroundThreadAlive();
+    return GetMonitoredSessionCount() > 0 || IsBackgroundThreadAlive() || IsAdmissionWorkerAlive();
 }
 
 void SignalQuitAndWait()

@@ -1,6 +1,7 @@
 // The service host's process-wide state and the routines the monitoring side calls back.
 #pragma once
 #include <windows.h>
+#include <vector>
 #include "engine/settings/SharedOpts.h"
 
 // The service's option set. Every thread takes a snapshot with Get() per decision; the host
@@ -10,19 +11,28 @@ extern SharedOpts serviceOpts;
 // This computer's name, read when the service initialises.
 extern wchar_t szComputerName[16];
 
-// Reloads the service's option set and admits every active session that has no thread yet.
-// Not forced: returns at once when the reload changed nothing. "Enable" off: warning event
-// MSG_NOT_ENABLED_RESCAN, nothing admitted. A failed session enumeration asks the background
-// thread for a forced rescan in 15 s. Any thread.
+// Reloads the service's option set and admits every session with a user logged on (active
+// or disconnected) that has no thread yet. Not forced: returns at once when the reload
+// changed nothing. "Enable" off: warning event MSG_NOT_ENABLED_RESCAN, nothing admitted. A
+// failed session enumeration asks the background thread for a forced rescan in 15 s. Any
+// thread: the work is handed to the admission worker while it runs, else done at once.
 void MonitorAllSessions(int bForceReload);
+// The work of MonitorAllSessions on the calling thread; pfnAdmit decides each session.
+void RescanSessionsNow(int bForceReload, void (*pfnAdmit)(DWORD dwSessionId));
+// Ids of the sessions a scan admits (IsAdmissibleSessionState), in the order listed; 0 when
+// the enumeration failed.
+int EnumerateAdmissibleSessions(std::vector<DWORD>& ids);
 
 // Number of sessions in the WTSActive state; 0 when the enumeration fails.
 int CountActiveSessions();
+// With no session in the WTSActive state (a log-off, a disconnect), the background thread
+// begins its power countdown.
+void StartCountdownWhenNobodyActive();
 
 // Clears the quit flag and the quit event for a new start.
 void ClearQuit();
 // Sets the quit flag and the quit event, then waits in 500 ms steps, at most 5 s, until no
-// per-session thread and no background thread is left.
+// per-session thread, no background thread and no admission worker is left.
 void SignalQuitAndWait();
-// Nonzero while a per-session thread or the background thread still exists.
+// Nonzero while a per-session thread, the background thread or the admission worker exists.
 int AnyServiceThreadLeft();

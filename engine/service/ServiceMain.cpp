@@ -7,6 +7,7 @@ SERVICE_STATUS_HANDLE hServiceStatus = nullptr;
 wchar_t szServiceName[256] = L"";
 HANDLE hTransitionGate = nullptr;
 ServiceAppCallback pServiceAppCallback = nullptr;
+void (*pServiceRunningCallback)() = nullptr;
 ServiceScmCalls serviceScm = {RegisterServiceCtrlHandlerExW, SetServiceStatus, CreateIoCompletionPort};
 
 namespace {
@@ -130,6 +131,7 @@ void WINAPI ServiceMain(DWORD, LPWSTR*)
     DWORD dwCode = KV_APP_START;
     for (;;) {
         CallApp(dwCode, 0, nullptr);
+        int bNowRunning = 0;
         {
             CritSecLock lock(csStatus);
             DWORD dwState = CompletedServiceState(dwCode, ServiceStatus.dwCurrentState);
@@ -141,10 +143,13 @@ void WINAPI ServiceMain(DWORD, LPWSTR*)
                 ServiceStatus.dwCurrentState = dwState;
                 ReportStatus();
                 SetEvent(hTransitionGate);
+                bNowRunning = dwState == SERVICE_RUNNING;
             }
             if (dwState == SERVICE_STOPPED)
                 break;
         }
+        if (bNowRunning && pServiceRunningCallback)
+            pServiceRunningCallback();
         DWORD dwBytes = 0;
         ULONG_PTR uKey = 0;
         OVERLAPPED* pOverlapped = nullptr;

@@ -19,6 +19,8 @@ extern wchar_t szServiceName[256];
 extern HANDLE hTransitionGate;
 // Set by the service role before the dispatcher starts (ServiceAppHandler).
 extern ServiceAppCallback pServiceAppCallback;
+// Called on the ServiceMain thread each time RUNNING has been reported; null: nothing.
+extern void (*pServiceRunningCallback)();
 
 // The calls into the service control manager; tests put recorders in their place.
 struct ServiceScmCalls {

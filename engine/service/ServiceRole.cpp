@@ -13,6 +13,7 @@ void RunServiceRole()
     wcsncpy(szServiceName, kServiceName, 255);
     szServiceName[255] = 0;
     pServiceAppCallback = ServiceAppHandler;
+    pServiceRunningCallback = ServiceAppRunning;
     SERVICE_TABLE_ENTRYW table[] = {{szServiceName, ServiceMain}, {nullptr, nullptr}};
     StartServiceCtrlDispatcherW(table);
     // A thread that outlived the stop's wait may still report; the source then stays open

@@ -13,6 +13,9 @@ struct Directory : AdmissionGroups {
     std::vector<std::wstring> reachableDomains;
     Names global;
     Names local;
+    bool bGlobalFails = false;
+    bool bLocalFails = false;
+    const Names none;
     std::vector<const wchar_t*> ptrs;
     int nGroupQueries = 0;
     std::wstring lastGlobalUser, lastGlobalDC, lastLocalAccount;
@@ -37,18 +40,20 @@ struct Directory : AdmissionGroups {
         }
         return 0;
     }
-    NameList GetGlobalGroups(const wchar_t* pszDC, const wchar_t* pszUser) override
+    int GetGlobalGroups(const wchar_t* pszDC, const wchar_t* pszUser, NameList& groups) override
     {
         nGroupQueries++;
         lastGlobalDC = pszDC;
         lastGlobalUser = pszUser;
-        return Expose(global);
+        groups = Expose(bGlobalFails ? none : global);
+        return !bGlobalFails;
     }
-    NameList GetLocalGroups(const wchar_t* pszAccount) override
+    int GetLocalGroups(const wchar_t* pszAccount, NameList& groups) override
     {
         nGroupQueries++;
         lastLocalAccount = pszAccount;
-        return Expose(local);
+        groups = Expose(bLocalFails ? none : local);
+        return !bLocalFails;
     }
 };
 
@@ -65,6 +70,8 @@ struct Row {
     DWORD dwEventId;
     const wchar_t* pszAccount;
     const wchar_t* pszGroup;  // %2, or null for a single insertion string
+    bool bGlobalFails = false;  // the controller answers, the group query fails
+    bool bLocalFails = false;
 };
 
 const Names kDefaultApply = {L"Users", L"Guests", L"Remote Desktop Users"};
@@ -103,10 +110,27 @@ const Row kRows[] = {
     {"local group exclusion wins over a global group in ApplyTo", L"CORP", L"gil", {L"Domain Users"},
      {L"Administrators"}, {L"Domain Users"}, kDefaultExclude, true, AdmissionVerdict::Skip, MSG_SKIPPED_EXCLUDED_GROUP,
      L"CORP\\gil", L"Administrators"},
-    {"unreachable domain controller, ApplyTo only a global group", L"CORP", L"hal", {L"Domain Users"}, {},
-     {L"Domain Users"}, {}, false, AdmissionVerdict::Skip, MSG_SKIPPED_NOT_INCLUDED, L"CORP\\hal", nullptr},
-    {"unreachable domain controller, local group still counts", L"CORP", L"ida", {L"Domain Users"}, {L"Users"},
-     kDefaultApply, kDefaultExclude, false, AdmissionVerdict::Admit, MSG_MONITORING_USER, L"CORP\\ida", nullptr},
+    // A domain controller that cannot be reached, or a group query that fails, says nothing
+    // about the groups: the session waits for them unless no group could change the outcome.
+    {"unreachable domain controller, ApplyTo only a global group: not yet decided", L"CORP", L"hal",
+     {L"Domain Users"}, {}, {L"Domain Users"}, {}, false, AdmissionVerdict::Retry, 0, L"CORP\\hal", nullptr},
+    {"unreachable domain controller: a global group may still exclude a user of a local group", L"CORP", L"ida",
+     {L"Domain Users"}, {L"Users"}, kDefaultApply, {L"Domain Admins"}, false, AdmissionVerdict::Retry, 0,
+     L"CORP\\ida", nullptr},
+    {"unreachable domain controller: an excluded local group decides at once", L"CORP", L"ivy", {},
+     {L"Administrators"}, kDefaultApply, kDefaultExclude, false, AdmissionVerdict::Skip, MSG_SKIPPED_EXCLUDED_GROUP,
+     L"CORP\\ivy", L"Administrators"},
+    {"unreachable domain controller: included by name with Exclude empty decides at once", L"CORP", L"jay", {}, {},
+     {L"CORP\\jay"}, {}, false, AdmissionVerdict::Admit, MSG_MONITORING_USER, L"CORP\\jay", nullptr},
+    {"unreachable domain controller: both lists empty admit at once", L"CORP", L"joe", {}, {}, {}, {}, false,
+     AdmissionVerdict::Admit, MSG_MONITORING_USER, L"CORP\\joe", nullptr},
+    {"controller found but its group query fails", L"CORP", L"kai", {L"Sales"}, {}, {L"Sales"}, {}, true,
+     AdmissionVerdict::Retry, 0, L"CORP\\kai", nullptr, true, false},
+    {"local group query fails for a local account", L"PC1", L"liz", {}, {L"Users"}, kDefaultApply, kDefaultExclude,
+     false, AdmissionVerdict::Retry, 0, L"liz", nullptr, false, true},
+    {"local group query fails, the global groups exclude", L"CORP", L"mo", {L"Domain Admins"}, {}, kDefaultApply,
+     {L"Domain Admins"}, true, AdmissionVerdict::Skip, MSG_SKIPPED_EXCLUDED_GROUP, L"CORP\\mo", L"Domain Admins",
+     false, true},
     {"both lists empty admit everyone", L"CORP", L"jon", {L"Domain Admins"}, {L"Administrators"}, {}, {}, true,
      AdmissionVerdict::Admit, MSG_MONITORING_USER, L"CORP\\jon", nullptr},
     {"empty ApplyTo still honours Exclude", L"PC1", L"kim", {}, {L"Administrators"}, {}, kDefaultExclude, false,
@@ -126,6 +150,8 @@ TEST(Admission, DecidesEveryAccountOfTheTable)
         Directory dir;
         dir.global = row.global;
         dir.local = row.local;
+        dir.bGlobalFails = row.bGlobalFails;
+        dir.bLocalFails = row.bLocalFails;
         if (row.bDomainReachable)
             dir.reachableDomains.push_back(row.pszDomain);
         std::vector<const wchar_t*> applyPtrs, excludePtrs;
@@ -144,10 +170,12 @@ TEST(Admission, DecidesEveryAccountOfTheTable)
         if (row.verdict != AdmissionVerdict::Retry) {
             EXPECT_EQ(row.pszGroup ? 2 : 1, out.nInserts);
         }
+        EXPECT_EQ(row.verdict == AdmissionVerdict::Retry && *row.pszUser, out.bGroupsUnknown != 0)
+            << "a retry for unknown groups says so";
         if (row.pszGroup) {
             EXPECT_STREQ(row.pszGroup, out.szGroup);
         }
-        if (row.dwEventId == MSG_SKIPPED_EXCLUDED_USER || row.verdict == AdmissionVerdict::Retry) {
+        if (row.dwEventId == MSG_SKIPPED_EXCLUDED_USER || !*row.pszUser) {
             EXPECT_EQ(0, dir.nGroupQueries) << "decided before any group query";
         }
     }

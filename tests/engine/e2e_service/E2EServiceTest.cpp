@@ -106,4 +106,74 @@ TEST(EndToEnd, IdleSessionIsWarnedThenLoggedOffAndActivityPostponesBoth)
     WtsScript::Reset();
 }
 
+// A session that is disconnected when the service starts is admitted by the real service
+// and logged off, without a warning, when its idle time reaches the timeout. A domain user
+// whose domain has no reachable controller (none has, in the test prefix) is not decided
+// while an excluded group could still hold him, and the other session is watched anyway.
+TEST(EndToEnd, SessionDisconnectedAtTheStartIsLoggedOffAtTheTimeout)
+{
+    wchar_t szComputer[MAX_COMPUTERNAME_LENGTH + 1];
+    DWORD nComputer = MAX_COMPUTERNAME_LENGTH + 1;
+    ASSERT_TRUE(GetComputerNameW(szComputer, &nComputer));
+    ASSERT_TRUE(WtsScript::Reset());
+    ASSERT_TRUE(WtsScript::SetSessions({{4, WTSDisconnected, L"carol", szComputer, L""},
+                                        {5, WTSActive, L"dave", L"CORP", L""}}));
+    {
+        AppInstance app(GetModuleHandleW(nullptr), nullptr);
+        app.SetAppRootKey(kProductRootKey);
+        ProductInfo::EnterApp(&app);
+        MyOpts opts;
+        opts.Reset();
+        opts.bEnable = 1;
+        opts.nIdleTimeout = 1;
+        opts.nMsgTimeout = 1;
+        opts.bFullScreen = 0;
+        opts.bMonitorCPU = 0;
+        opts.bShutdown = 0;
+        opts.listInclude.RemoveAll();
+        opts.listExclude.RemoveAll();
+        opts.listExclude.Add(L"Domain Admins");
+        const int bWritten = opts.WritePolicy();
+        ProductInfo::LeaveApp(&app);
+        ASSERT_TRUE(bWritten);
+    }
+    SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
+    ServicesLog log;
+    ASSERT_TRUE(log.Open());
+    const long long nMark = log.Mark();
+    const std::wstring exe = HostExeInFolder(TestFolder());
+
+    ASSERT_EQ(0u, RunHost(exe, L"/load-silent").dwExitCode);
+    ASSERT_TRUE(WaitForRunning(true));
+    ASSERT_TRUE(WaitForTrace(nMark, "/monitor:4", 20000)) << "the disconnected session is admitted";
+    EXPECT_EQ(std::string::npos, TraceSince(nMark).find("/monitor:5")) << "dave's groups are not known";
+    const DWORD dwAdmitted = GetTickCount();
+    WtsRecord logoff;
+    const bool bLoggedOff = WtsScript::WaitForRecord(L"logoff", 4, 120000, &logoff) != 0;
+    const double dLogoff = SecondsSince(dwAdmitted);
+    EXPECT_TRUE(bLoggedOff);
+    EXPECT_NEAR(60.0, dLogoff, 5.0) << "logged off at the timeout";
+    EXPECT_TRUE(WtsScript::GetRecords(L"message").empty()) << "no warning to a disconnected session";
+
+    ASSERT_EQ(0u, RunHost(exe, L"/unload-silent").dwExitCode);
+    ASSERT_TRUE(WaitForRunning(false));
+    EXPECT_EQ(std::string::npos, TraceSince(nMark).find("/monitor:5"));
+    std::vector<std::wstring> admitted, loggedOff;
+    for (const TracedEvent& e : log.EventsSince(nMark)) {
+        if (e.dwId == MSG_MONITORING_USER && !e.strings.empty())
+            admitted.push_back(e.strings[0]);
+        if (e.dwId == MSG_LOGGED_OFF && !e.strings.empty())
+            loggedOff.push_back(e.strings[0]);
+        EXPECT_FALSE(e.dwId >= MSG_SKIPPED_EXCLUDED_USER && e.dwId <= MSG_SKIPPED_NOT_INCLUDED)
+            << "nobody skipped: " << std::hex << e.dwId;
+    }
+    EXPECT_EQ(std::vector<std::wstring>{L"carol"}, admitted) << "admitted once, the rescan after RUNNING included";
+    EXPECT_EQ(std::vector<std::wstring>{L"carol"}, loggedOff);
+
+    RegKey product;
+    if (product.Open(kProductRootKey, nullptr, 0))
+        product.DelAll();
+    WtsScript::Reset();
+}
+
 }  // namespace

@@ -22,6 +22,13 @@ DWORD FakeTick()
     return static_cast<DWORD>(dwFakeTick);
 }
 
+volatile LONG nActiveSessions = 0;
+
+int FakeActiveSessions()
+{
+    return static_cast<int>(nActiveSessions);
+}
+
 CritSec recordLock;
 std::vector<std::string> record;  // power calls and events, in order
 
@@ -97,6 +104,8 @@ protected:
         KVThreadBkg::pPower = &power;
         KVThreadBkg::pfnGetTickCount = FakeTick;
         KVThreadBkg::dwPollMs = 5;
+        KVThreadBkg::pfnCountActiveSessions = FakeActiveSessions;
+        nActiveSessions = 0;
         dwFakeTick = 0;
         {
             CritSecLock lock(recordLock);
@@ -114,6 +123,7 @@ protected:
         SetMonitoringQuit(0);
         EventLog::SetSink(nullptr);
         KVThreadBkg::pPower = pSavedPower;
+        KVThreadBkg::pfnCountActiveSessions = CountActiveSessions;
     }
     static void SetShutdown(int bShutdown, int nMinutes, int nAction)
     {
@@ -161,6 +171,21 @@ TEST_F(BackgroundThreadTest, LogonCancelsTheCountdownAndTheLastLogoffStartsItAga
     BeginDelayedShutdown();  // the last log-off, at 30 min
     At(40 * kMin - 1);
     EXPECT_TRUE(Recorded().empty());
+    At(40 * kMin);
+    EXPECT_EQ((Log{"sleep", "event 60000014"}), Recorded());
+}
+
+TEST_F(BackgroundThreadTest, ASessionActiveWhenTheCountdownEndsKeepsTheComputerOn)
+{
+    BeginDelayedShutdown();
+    At(4 * kMin);
+    InterlockedExchange(&nActiveSessions, 1);  // a reconnect the countdown was not told of
+    At(10 * kMin);
+    At(30 * kMin);
+    EXPECT_TRUE(Recorded().empty()) << "looked again just before acting";
+
+    InterlockedExchange(&nActiveSessions, 0);
+    BeginDelayedShutdown();  // that session disconnected or logged off at 30 min
     At(40 * kMin);
     EXPECT_EQ((Log{"sleep", "event 60000014"}), Recorded());
 }

@@ -1,5 +1,6 @@
 // The service's application steps in this process, with the event log replaced by a sink:
 // what start, reload, end of monitoring and stop report, and that they wait for the threads.
+#include "engine/service/AdmissionWorker.h"
 #include "engine/service/EventLog.h"
 #include "engine/service/KVThread.h"
 #include "engine/service/MonitorSignals.h"
@@ -108,7 +109,9 @@ TEST(ServiceApp, StartReloadEndOfMonitoringAndStop)
     EXPECT_EQ(static_cast<DWORD>(NO_ERROR), App(KV_APP_START));
     EXPECT_TRUE(IsBackgroundThreadAlive());
     EXPECT_FALSE(QuitEventIsSet());
+    EXPECT_TRUE(WaitForAdmissionsIdle(10000)) << "the start-up scan runs on the admission worker";
     EXPECT_EQ(static_cast<DWORD>(NO_ERROR), App(128));
+    EXPECT_TRUE(WaitForAdmissionsIdle(10000));
 
     // Ending all monitoring returns only when the background thread has ended too.
     EXPECT_EQ(static_cast<DWORD>(NO_ERROR), App(129));
@@ -118,8 +121,10 @@ TEST(ServiceApp, StartReloadEndOfMonitoringAndStop)
     EXPECT_EQ(static_cast<DWORD>(NO_ERROR), App(KV_APP_START));
     EXPECT_TRUE(IsBackgroundThreadAlive());
     EXPECT_FALSE(QuitEventIsSet()) << "cleared again at each start";
+    EXPECT_TRUE(WaitForAdmissionsIdle(10000));
     EXPECT_EQ(static_cast<DWORD>(NO_ERROR), App(SERVICE_CONTROL_STOP));
     EXPECT_FALSE(IsBackgroundThreadAlive()) << "stop waits for the background thread";
+    EXPECT_FALSE(IsAdmissionWorkerAlive()) << "and for the admission worker";
     EXPECT_EQ(0, GetMonitoredSessionCount());
     EXPECT_TRUE(QuitEventIsSet());
     EventLog::SetSink(nullptr);
@@ -157,6 +162,7 @@ TEST(ServiceApp, StopWaitsForThePerSessionThreads)
     SERVICE_STATUS status = {};
     App(KV_APP_INITIALISE, &status);
     App(KV_APP_START);
+    EXPECT_TRUE(WaitForAdmissionsIdle(10000));
     EXPECT_EQ(1, GetMonitoredSessionCount()) << "the session's thread";
     for (int i = 0; i < 100 && ops.nStarts == 0; ++i)
         Sleep(50);

@@ -76,7 +76,7 @@ TEST(ScriptedGroupSource, GivesUsersLocalAndDomainGroupsAndRecordsTheQueries)
 
         EXPECT_EQ((std::vector<std::wstring>{ L"dc corp", L"dc FAR", L"dc CORP", L"global \\\\dc1 BOB",
                                               L"local corp\\bob", L"local alice", L"local carol" }),
-                  groups.calls);
+                  groups.Calls());
     }
     EXPECT_EQ(pBefore, &GroupSource::Current());
 }

@@ -21,18 +21,75 @@ std::wstring Text(const wchar_t* psz)
 
 } // namespace
 
+// Holds the object's lock for a scope.
+class ScriptLock {
+public:
+    explicit ScriptLock(CRITICAL_SECTION& c) : cs(c) { EnterCriticalSection(&cs); }
+    ~ScriptLock() { LeaveCriticalSection(&cs); }
+
+private:
+    CRITICAL_SECTION& cs;
+};
+
 ScriptedGroups::ScriptedGroups()
 {
+    InitializeCriticalSection(&cs);
+    hReleased = CreateEventW(nullptr, TRUE, TRUE, nullptr);
+    hHeld = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     pPrevious = GroupSource::SetCurrent(this);
 }
 
 ScriptedGroups::~ScriptedGroups()
 {
     GroupSource::SetCurrent(pPrevious);
+    Release();
+    while (nHeld > 0)
+        Sleep(5);
+    CloseHandle(hReleased);
+    CloseHandle(hHeld);
+    DeleteCriticalSection(&cs);
+}
+
+void ScriptedGroups::Hold(const wchar_t* pszDomain)
+{
+    ScriptLock lock(cs);
+    sHeldDomain = Lower(pszDomain);
+    ResetEvent(hHeld);
+    ResetEvent(hReleased);
+}
+
+void ScriptedGroups::Release()
+{
+    ScriptLock lock(cs);
+    sHeldDomain.clear();
+    SetEvent(hReleased);
+}
+
+int ScriptedGroups::WaitForHeldLookup(DWORD dwMs)
+{
+    return WaitForSingleObject(hHeld, dwMs) == WAIT_OBJECT_0;
+}
+
+int ScriptedGroups::HeldLookups()
+{
+    return nHeld;
+}
+
+void ScriptedGroups::Record(const std::wstring& sCall)
+{
+    ScriptLock lock(cs);
+    calls.push_back(sCall);
+}
+
+std::vector<std::wstring> ScriptedGroups::Calls()
+{
+    ScriptLock lock(cs);
+    return calls;
 }
 
 void ScriptedGroups::Put(const std::wstring& sKey, std::vector<std::wstring> values)
 {
+    ScriptLock lock(cs);
     for (Entry& e : entries) {
         if (e.sKey == sKey) {
             e.values = std::move(values);
@@ -71,6 +128,7 @@ void ScriptedGroups::SetGlobalGroups(const wchar_t* pszServer, const wchar_t* ps
 
 int ScriptedGroups::Answer(StrList& list, const std::wstring& sKey)
 {
+    ScriptLock lock(cs);
     const Entry* p = Find(sKey);
     if (!p) {
         SetLastError(NERR_UserNotFound);
@@ -84,19 +142,33 @@ int ScriptedGroups::Answer(StrList& list, const std::wstring& sKey)
 
 int ScriptedGroups::QueryLocalGroups(StrList& list, const wchar_t* pszUser, const wchar_t* pszServer)
 {
-    calls.push_back(L"local " + Text(pszUser) + (pszServer ? L" @" + Text(pszServer) : L""));
+    Record(L"local " + Text(pszUser) + (pszServer ? L" @" + Text(pszServer) : L""));
     return Answer(list, L"local|" + Lower(pszServer) + L"|" + Lower(pszUser));
 }
 
 int ScriptedGroups::QueryGlobalGroups(StrList& list, const wchar_t* pszUser, const wchar_t* pszServer)
 {
-    calls.push_back(L"global " + Text(pszServer) + L" " + Text(pszUser));
+    Record(L"global " + Text(pszServer) + L" " + Text(pszUser));
     return Answer(list, L"global|" + Lower(pszServer) + L"|" + Lower(pszUser));
 }
 
 int ScriptedGroups::QueryAnyDCName(const wchar_t* pszDomain, wchar_t* pszDC, int nDCChars)
 {
-    calls.push_back(L"dc " + Text(pszDomain));
+    Record(L"dc " + Text(pszDomain));
+    int bHold = 0;
+    {
+        ScriptLock lock(cs);
+        bHold = !sHeldDomain.empty() && sHeldDomain == Lower(pszDomain);
+        if (bHold) {
+            InterlockedIncrement(&nHeld);
+            SetEvent(hHeld);
+        }
+    }
+    if (bHold) {
+        WaitForSingleObject(hReleased, INFINITE);
+        InterlockedDecrement(&nHeld);
+    }
+    ScriptLock lock(cs);
     const Entry* p = Find(L"dc|" + Lower(pszDomain));
     if (!p || p->values.empty() || p->values[0].size() >= static_cast<size_t>(nDCChars)) {
         SetLastError(NERR_DCNotFound);

@@ -10,11 +10,18 @@
 //   groups.SetLocalGroups(L"CORP\\bob", { L"Users" });       // asked with the account name
 //   groups.SetLocalGroups(L"alice", { L"Administrators" });
 //   ... run the code under test ...
-//   groups.calls  ->  { L"dc CORP", L"global \\\\DC1 bob", L"local CORP\\bob" }
+//   groups.Calls()  ->  { L"dc CORP", L"global \\\\DC1 bob", L"local CORP\\bob" }
 //
 // Names are matched without regard to case. A domain without a controller, or an account
-// the script does not know, fails its query (NERR_DCNotFound, NERR_UserNotFound). Not locked:
-// script before the threads under test start and read the calls after they ended.
+// the script does not know, fails its query (NERR_DCNotFound, NERR_UserNotFound). The script
+// may change while threads query it (a controller that becomes reachable), and a domain
+// can be held: its controller lookups wait until Release, as a slow network would make
+// them wait.
+//
+//   groups.Hold(L"CORP");
+//   ... the code under test asks for a controller of CORP and waits ...
+//   ASSERT_TRUE(groups.WaitForHeldLookup(5000));
+//   groups.Release();
 #pragma once
 #include "foundation/Groups.h"
 #include <initializer_list>
@@ -35,9 +42,17 @@ public:
     // Global groups of a plain user name on a server (a domain controller).
     void SetGlobalGroups(const wchar_t* pszServer, const wchar_t* pszUser, std::initializer_list<const wchar_t*> groups);
 
+    // Controller lookups of pszDomain wait until Release (or the object ends).
+    void Hold(const wchar_t* pszDomain);
+    void Release();
+    // Nonzero once a lookup is waiting in Hold, within dwMs.
+    int WaitForHeldLookup(DWORD dwMs);
+    // Number of lookups waiting in Hold right now.
+    int HeldLookups();
+
     // Every query in order: "dc <domain>", "local <user>" (with " @<server>" when a server
     // was given) and "global <server> <user>".
-    std::vector<std::wstring> calls;
+    std::vector<std::wstring> Calls();
 
     int QueryLocalGroups(StrList& list, const wchar_t* pszUser, const wchar_t* pszServer) override;
     int QueryGlobalGroups(StrList& list, const wchar_t* pszUser, const wchar_t* pszServer) override;
@@ -49,7 +64,15 @@ private:
         std::vector<std::wstring> values;
     };
     std::vector<Entry> entries;
+    std::vector<std::wstring> calls;
     GroupSource* pPrevious;
+    CRITICAL_SECTION cs;
+    std::wstring sHeldDomain;
+    HANDLE hReleased;  // manual-reset
+    HANDLE hHeld;      // manual-reset: a lookup waits
+    volatile LONG nHeld = 0;
+
+    void Record(const std::wstring& sCall);
 
     void Put(const std::wstring& sKey, std::vector<std::wstring> values);
     const Entry* Find(const std::wstring& sKey) const;

@@ -1,0 +1,282 @@
+// The service's admission worker: one thread that admits sessions and follows the session
+// changes in the order they came.
+#include "engine/service/AdmissionWorker.h"
+#include "engine/service/AdmissionSession.h"
+#include "engine/service/DueTime.h"
+#include "engine/service/KVThread.h"
+#include "engine/service/Monitoring.h"
+#include "engine/service/ServiceHost.h"
+#include "foundation/CritSec.h"
+#include "foundation/Event.h"
+#include "foundation/Thread.h"
+#include "foundation/WtsApi32.h"
+#include <deque>
+#include <map>
+#include <new>
+#include <vector>
+#include <wtsapi32.h>
+
+DWORD dwAdmissionRetryMs = 15000;
+
+namespace {
+
+const DWORD kPollMs = 1000;
+
+struct QueuedRequest {
+    AdmissionRequest request;
+    DWORD dwSessionId;
+    int bForce;
+};
+
+// What the worker remembers of a session until it logs off.
+struct SessionRecord {
+    int bSkipped = 0;  // decided and not admitted: a reconnect or a catch-up leaves it alone
+    int bLocked = 0;   // handed to its thread when it is admitted later
+    DueTime retry;     // set while the session waits to be decided again
+};
+
+class AdmissionWorker;
+
+// The worker's state lives outside the thread object, so that the control threads never
+// reach through a pointer to an object that may be deleting itself.
+struct WorkerState {
+    CritSec critSec;
+    AdmissionWorker* pWorker = nullptr;
+    Event wake;  // auto-reset, unnamed
+    std::deque<QueuedRequest> queue;
+    std::map<DWORD, SessionRecord> sessions;
+    int bBusy = 0;
+};
+
+WorkerState& State()
+{
+    static WorkerState state;
+    return state;
+}
+
+class AdmissionWorker : public CSThreadEx {
+public:
+    AdmissionWorker() : CSThreadEx(1) {}
+    ~AdmissionWorker() override
+    {
+        CritSecLock lock(State().critSec);
+        if (State().pWorker == this)
+            State().pWorker = nullptr;
+        State().bBusy = 0;
+    }
+    DWORD DoThreadEx() override;
+};
+
+// Decides one session on the worker and remembers the outcome. bRedecide: a session that
+// was skipped before is decided again (a logon, changed settings, a retry). bLogon: "Enable"
+// off is reported, as for a logon notification.
+void AdmitOnWorker(DWORD dwSessionId, int bRedecide, int bLogon = 0)
+{
+    {
+        CritSecLock lock(State().critSec);
+        SessionRecord& record = State().sessions[dwSessionId];
+        if (record.bSkipped && !bRedecide)
+            return;
+        record.bSkipped = 0;
+        record.retry.Clear();
+    }
+    const AdmissionVerdict verdict = AdmitSession(dwSessionId, bLogon);
+    int bLocked = 0;
+    {
+        CritSecLock lock(State().critSec);
+        SessionRecord& record = State().sessions[dwSessionId];
+        if (verdict == AdmissionVerdict::Skip)
+            record.bSkipped = 1;
+        else if (verdict == AdmissionVerdict::Retry)
+            record.retry.Set(GetTickCount(), dwAdmissionRetryMs);
+        bLocked = record.bLocked;
+    }
+    if (verdict == AdmissionVerdict::Admit && bLocked)
+        SetSessionLocked(dwSessionId, 1);
+}
+
+void RedecideOnWorker(DWORD dwSessionId)
+{
+    AdmitOnWorker(dwSessionId, 1);
+}
+
+int QuerySessionState(DWORD dwSessionId, int* pnState)
+{
+    WTS_CONNECTSTATE_CLASS* pState = nullptr;
+    DWORD cb = 0;
+    if (!WtsApi32::WTSQuerySessionInformationW(WTS_CURRENT_SERVER_HANDLE, dwSessionId, WTSConnectState,
+                                               reinterpret_cast<LPWSTR*>(&pState), &cb))
+        return 0;
+    const int bOk = pState && cb >= sizeof(*pState);
+    if (bOk)
+        *pnState = *pState;
+    WtsApi32::WTSFreeMemory(pState);
+    return bOk;
+}
+
+void Process(const QueuedRequest& r)
+{
+    switch (r.request) {
+    case AdmissionRequest::Rescan:
+        RescanSessionsNow(r.bForce, RedecideOnWorker);
+        break;
+    case AdmissionRequest::CatchUp: {
+        std::vector<DWORD> ids;
+        if (EnumerateAdmissibleSessions(ids)) {
+            for (DWORD id : ids)
+                AdmitOnWorker(id, 0);
+        }
+        break;
+    }
+    case AdmissionRequest::Logon:
+        serviceOpts.Reload();
+        AdmitOnWorker(r.dwSessionId, 1, 1);
+        break;
+    case AdmissionRequest::Connect:
+        AdmitOnWorker(r.dwSessionId, 0);
+        break;
+    case AdmissionRequest::Disconnect:
+        StartCountdownWhenNobodyActive();
+        break;
+    case AdmissionRequest::Logoff:
+        {
+            CritSecLock lock(State().critSec);
+            State().sessions.erase(r.dwSessionId);
+        }
+        EndSessionMonitoring(r.dwSessionId);
+        StartCountdownWhenNobodyActive();
+        break;
+    case AdmissionRequest::Lock:
+    case AdmissionRequest::Unlock: {
+        const int bLocked = r.request == AdmissionRequest::Lock;
+        {
+            CritSecLock lock(State().critSec);
+            State().sessions[r.dwSessionId].bLocked = bLocked;
+        }
+        SetSessionLocked(r.dwSessionId, bLocked);
+        break;
+    }
+    }
+}
+
+// A session whose retry is due: decided again while it still has a user logged on.
+void RetryOnWorker(DWORD dwSessionId)
+{
+    int nState = 0;
+    if (!QuerySessionState(dwSessionId, &nState) || !IsAdmissibleSessionState(nState)) {
+        CritSecLock lock(State().critSec);
+        State().sessions.erase(dwSessionId);
+        return;
+    }
+    AdmitOnWorker(dwSessionId, 1);
+}
+
+DWORD AdmissionWorker::DoThreadEx()
+{
+    while (!KVThread::bQuit) {
+        QueuedRequest next = {};
+        int bRequest = 0, bRetry = 0;
+        DWORD dwWaitMs = kPollMs;
+        {
+            CritSecLock lock(State().critSec);
+            if (!State().queue.empty()) {
+                next = State().queue.front();
+                State().queue.pop_front();
+                bRequest = 1;
+            } else {
+                const DWORD dwNow = GetTickCount();
+                for (auto& entry : State().sessions) {
+                    if (entry.second.retry.IsReached(dwNow)) {
+                        entry.second.retry.Clear();
+                        next.dwSessionId = entry.first;
+                        bRetry = 1;
+                        break;
+                    }
+                }
+                if (!bRetry && dwAdmissionRetryMs < dwWaitMs) {
+                    for (const auto& entry : State().sessions) {
+                        if (entry.second.retry.IsSet())
+                            dwWaitMs = dwAdmissionRetryMs;
+                    }
+                }
+            }
+            State().bBusy = bRequest || bRetry;
+        }
+        if (bRequest)
+            Process(next);
+        else if (bRetry)
+            RetryOnWorker(next.dwSessionId);
+        else if (!State().wake.hObject)
+            Sleep(dwWaitMs);
+        else if (WaitForSingleObject(State().wake.hObject, dwWaitMs) == WAIT_FAILED)
+            Sleep(dwWaitMs);
+        CritSecLock lock(State().critSec);
+        State().bBusy = 0;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int StartAdmissionWorker()
+{
+    AdmissionWorker* pWorker = new (std::nothrow) AdmissionWorker();
+    if (!pWorker) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return 0;
+    }
+    {
+        CritSecLock lock(State().critSec);
+        State().queue.clear();
+        State().sessions.clear();
+        if (!State().wake.hObject)
+            State().wake.CreateOrOpen(nullptr, 0, 0, 0, nullptr);
+        if (State().pWorker) {
+            // The worker of the previous run is still finishing a step; it goes on serving.
+            delete pWorker;
+            return 1;
+        }
+        State().pWorker = pWorker;
+    }
+    if (pWorker->Start(0))
+        return 1;
+    const DWORD dwError = GetLastError();
+    delete pWorker;
+    SetLastError(dwError);
+    return 0;
+}
+
+int IsAdmissionWorkerAlive()
+{
+    CritSecLock lock(State().critSec);
+    return State().pWorker != nullptr;
+}
+
+int QueueAdmission(AdmissionRequest request, DWORD dwSessionId, int bForce)
+{
+    CritSecLock lock(State().critSec);
+    if (!State().pWorker || KVThread::bQuit)
+        return 0;
+    try {
+        State().queue.push_back(QueuedRequest{request, dwSessionId, bForce});
+    } catch (...) {
+        return 0;
+    }
+    State().wake.Set();
+    return 1;
+}
+
+int WaitForAdmissionsIdle(DWORD dwTimeoutMs)
+{
+    const DWORD dwStart = GetTickCount();
+    for (;;) {
+        {
+            CritSecLock lock(State().critSec);
+            if (!State().pWorker || (State().queue.empty() && !State().bBusy))
+                return 1;
+        }
+        if (GetTickCount() - dwStart >= dwTimeoutMs)
+            return 0;
+        Sleep(5);
+    }
+}
