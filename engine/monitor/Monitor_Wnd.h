@@ -3,6 +3,7 @@
 #pragma once
 #include "engine/monitor/ActivityPacer.h"
 #include "engine/monitor/CSTimer.h"
+#include "engine/monitor/HookWatch.h"
 #include "engine/settings/MyOpts.h"
 #include "foundation/Event.h"
 #include "toolkit/CSWnd.h"
@@ -19,6 +20,7 @@ public:
     MyOpts opts;
     ActivityPacer pacer;  // bSessionEnding, nPendingActivity, dwLastSignalTick
     Event quit;           // "KelvaneEventQuit", opened by RunSessionMonitor; may stay closed
+    HookWatch hookWatch;  // installs the hook (RunSessionMonitor) and checks it once a minute
 
     // Seams: the processor load read on a tick, the clock of the pacing, and the warning
     // shown for code 304.
@@ -45,6 +47,7 @@ public:
 
 private:
     void OnTimer();
+    void OnHookCheck();
     void OnEndSession();
     void NotifySettingsDialog(int nKind);
 };

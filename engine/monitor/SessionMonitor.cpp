@@ -54,14 +54,15 @@ int RunSessionMonitor(long nSessionId)
     Monitor_Wnd wnd(static_cast<DWORD>(nSessionId));
     wnd.LoadOptions();
     CSWnd::RegisterClassExW(0, kMonitorWndClass);
-    pfnDoDllHook(ActivityHook_CallBack, &wnd);
+    // A hook that cannot be installed now is installed again by the window's hook check.
+    wnd.hookWatch.Install(pfnDoDllHook, ActivityHook_CallBack, &wnd);
     if (wnd.Create(kMonitorWndClass, kMonitorWndClass, 0, 300, 300, 1, 1, hDesktop, nullptr)) {
         wnd.quit.Open(kQuitEventName, 1, SYNCHRONIZE, FALSE);
         RunMessageLoop(wnd);
     }
     wnd.quit.Close();
     CSWnd::UnregisterClassW(kMonitorWndClass);
-    pfnDoDllHook(nullptr, nullptr);
+    wnd.hookWatch.Remove();
     if (wnd.hWnd && IsWindow(wnd.hWnd))
         DestroyWindow(wnd.hWnd);
     return 0;
