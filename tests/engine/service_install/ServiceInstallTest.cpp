@@ -7,6 +7,7 @@
 #include "engine/service/Install.h"
 #include "engine/service/ServiceControl.h"
 #include "engine/settings/MyOpts.h"
+#include "engine/settings/SettingsLock.h"
 #include "foundation/ProductInfo.h"
 #include "foundation/RegKey.h"
 #include "tests/standins/wtsapi32/WtsScript.h"
@@ -15,6 +16,7 @@
 #include <sddl.h>
 #include <wtsapi32.h>
 #include <iostream>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -675,6 +677,88 @@ TEST_F(RealService, RestartedAfterAFailureTwiceADay)
         std::cout << "the service control manager keeps no recovery here (error " << dwError
                   << "); the recovery passed is checked" << std::endl;
     }
+}
+
+} // namespace
+
+namespace {
+
+// The settings lock's name made first by another account and held, or the real lock held by
+// a trusted process that never lets go; lives on a thread of its own.
+class LockHolder {
+public:
+    explicit LockHolder(const std::wstring& sddl) : sddl(sddl)
+    {
+        HANDLE hReady = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        thread = std::thread([this, hReady] {
+            PSECURITY_DESCRIPTOR pSD = nullptr;
+            if (ConvertStringSecurityDescriptorToSecurityDescriptorW(this->sddl.c_str(), SDDL_REVISION_1, &pSD,
+                                                                     nullptr)) {
+                SECURITY_ATTRIBUTES sa = {sizeof(sa), pSD, FALSE};
+                hMutex = CreateMutexW(&sa, TRUE, SettingsLock::pszName);
+                bHeld = hMutex && GetLastError() != ERROR_ALREADY_EXISTS;
+                LocalFree(pSD);
+            }
+            SetEvent(hReady);
+            WaitForSingleObject(hDone, INFINITE);
+            if (hMutex)
+                CloseHandle(hMutex);
+        });
+        WaitForSingleObject(hReady, INFINITE);
+        CloseHandle(hReady);
+    }
+    ~LockHolder()
+    {
+        SetEvent(hDone);
+        thread.join();
+        CloseHandle(hDone);
+    }
+    std::wstring sddl;
+    bool bHeld = false;
+
+private:
+    HANDLE hDone = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE hMutex = nullptr;
+    std::thread thread;
+};
+
+TEST_F(RealService, ASettingsLockTakenOrHeldByOthersNeverStopsMonitoring)
+{
+    const struct {
+        const char* pszCase;
+        std::wstring sddl;
+    } cases[] = {
+        {"a user made the name first and holds it", L"O:S-1-5-21-1-2-3-1001D:(A;;GA;;;WD)"},
+        {"a user made the name first, closed to all", L"O:S-1-5-21-1-2-3-1001D:P"},
+        {"a trusted holder that never lets go", SettingsLock::pszSddl},
+    };
+    wchar_t szComputer[MAX_COMPUTERNAME_LENGTH + 1];
+    DWORD nChars = MAX_COMPUTERNAME_LENGTH + 1;
+    ASSERT_TRUE(GetComputerNameW(szComputer, &nChars));
+    DWORD dwStoreWait = SettingsLock::dwStoreWaitMs;
+    SettingsLock::dwStoreWaitMs = 500;
+    for (const auto& c : cases) {
+        LockHolder holder(c.sddl);
+        ASSERT_TRUE(holder.bHeld) << c.pszCase;
+        StoreSettings([](MyOpts& o) {
+            o.bEnable = 1;
+            o.listInclude.RemoveAll();
+            o.listInclude.Add(L"alice");
+            o.listExclude.RemoveAll();
+        });
+        ASSERT_TRUE(WtsScript::Reset());
+        ASSERT_TRUE(WtsScript::SetSessions({{5, WTSActive, L"alice", szComputer, L""}}));
+        ASSERT_EQ(0u, RunHost(exe, L"/load-silent").dwExitCode) << c.pszCase;
+        ASSERT_TRUE(WaitForState(SERVICE_RUNNING)) << c.pszCase;
+        EXPECT_TRUE(WtsScript::WaitForRecord(L"token", 5, 20000, nullptr)) << c.pszCase << ": the session is monitored";
+        EXPECT_TRUE(SendServiceControl(128)) << c.pszCase << ": reload";
+        Sleep(500);
+        EXPECT_TRUE(WaitForState(SERVICE_RUNNING)) << c.pszCase;
+        ASSERT_EQ(0u, RunHost(exe, L"/unload-silent").dwExitCode);
+        ASSERT_TRUE(ServiceIsGone());
+        WtsScript::Reset();
+    }
+    SettingsLock::dwStoreWaitMs = dwStoreWait;
 }
 
 } // namespace
