@@ -39,7 +39,8 @@ TEST(HookWatch, DecisionOnTicks)
     const struct {
         int bEnable, bKB, bMouse, nKind;
     } kinds[] = {
-        {1, 1, 1, ACTIVITY_KEYBOARD}, {1, 1, 0, ACTIVITY_KEYBOARD}, {1, 0, 1, ACTIVITY_MOUSE}, {1, 0, 0, 0}, {0, 1, 1, 0},
+        {1, 1, 1, ACTIVITY_KEYBOARD}, {1, 1, 0, ACTIVITY_KEYBOARD}, {1, 0, 1, ACTIVITY_MOUSE},
+        {1, 0, 0, 0},                 {0, 1, 1, 0},
     };
     for (const auto& k : kinds) {
         ActivityFilter filter;
