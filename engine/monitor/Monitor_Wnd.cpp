@@ -83,6 +83,7 @@ void Monitor_Wnd::NotifySettingsDialog(int nKind)
 
 void Monitor_Wnd::OnHookInput(int nKind)
 {
+    hookWatch.OnHookInput(GetTickCount());
     int nReport = pacer.OnInput(GetFilter(), nKind, pfnTickCount());
     if (nReport)
         SignalActivity(nReport);
@@ -112,6 +113,16 @@ void Monitor_Wnd::OnTimer()
         SignalActivity(ACTIVITY_CPU);
 }
 
+// Input the hook missed counts as input of the session, paced like the hook's.
+void Monitor_Wnd::OnHookCheck()
+{
+    if (!hookWatch.OnCheck())
+        return;
+    int nKind = MissedInputKind(GetFilter());
+    if (nKind)
+        OnHookInput(nKind);
+}
+
 void Monitor_Wnd::OnEndSession()
 {
     pacer.bSessionEnding = 1;
@@ -137,13 +148,18 @@ LRESULT Monitor_Wnd::OnWndMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
         case WM_CREATE:
             WtsApi32::WTSRegisterSessionNotification(hWnd, NOTIFY_FOR_THIS_SESSION);
             timer.Start(hWnd, kTimerPeriod, nullptr, kTimerId);
+            hookWatch.Start(hWnd);
             break;
         case WM_DESTROY:
             timer.Stop();
+            hookWatch.Stop();
             WtsApi32::WTSUnRegisterSessionNotification(hWnd);
             break;
         case WM_TIMER:
-            OnTimer();
+            if (wParam == HookWatch::kTimerId)
+                OnHookCheck();
+            else
+                OnTimer();
             break;
         case WM_WTSSESSION_CHANGE:
             pacer.OnSessionChange(wParam, lParam, dwSessionId);

@@ -4,6 +4,7 @@
 #pragma once
 #include "engine/monitor/ActivityPacer.h"
 #include "engine/monitor/CSTimer.h"
+#include "engine/monitor/HookWatch.h"
 #include "engine/service/Signals.h"
 #include "engine/settings/MyOpts.h"
 #include "foundation/Event.h"
@@ -27,6 +28,7 @@ public:
     Event cancel;
     Event quit;
     HANDLE hService = nullptr;
+    HookWatch hookWatch;  // installs the hook (RunSessionMonitor) and checks it once a minute
 
     // Seams: the processor load read on a tick, the clock of the pacing, and the warning
     // shown for code 304.
@@ -58,6 +60,7 @@ public:
 
 private:
     void OnTimer();
+    void OnHookCheck();
     void OnEndSession();
     void NotifySettingsDialog(int nKind);
 };

@@ -113,12 +113,13 @@ int RunSessionMonitor(long nSessionId, const wchar_t* pszArgs)
     wnd.AdoptSignals(signals);
     wnd.LoadOptions();
     CSWnd::RegisterClassExW(0, kMonitorWndClass);
-    pfnDoDllHook(ActivityHook_CallBack, &wnd);
+    // A hook that cannot be installed now is installed again by the window's hook check.
+    wnd.hookWatch.Install(pfnDoDllHook, ActivityHook_CallBack, &wnd);
     if (wnd.Create(kMonitorWndClass, kMonitorWndClass, 0, 300, 300, 1, 1, hDesktop, nullptr))
         RunMessageLoop(wnd);
     wnd.quit.Close();
     CSWnd::UnregisterClassW(kMonitorWndClass);
-    pfnDoDllHook(nullptr, nullptr);
+    wnd.hookWatch.Remove();
     if (wnd.hWnd && IsWindow(wnd.hWnd))
         DestroyWindow(wnd.hWnd);
     return 0;

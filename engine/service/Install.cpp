@@ -1,5 +1,6 @@
 // Installing, starting, stopping and removing the service.
 #include "engine/service/Install.h"
+#include "engine/service/InstallFolder.h"
 #include "engine/entry/RunDoWinMain.h"
 #include "engine/res/ServiceRes.h"
 #include "engine/service/ServiceControl.h"
@@ -17,6 +18,7 @@ const wchar_t kServiceSddl[] = L"D:(A;;CCLCSWRPWPDTLOCRRC;;;SY)(A;;CCDCLCSWRPWPD
 
 BOOL(WINAPI* pfnSetServiceObjectSecurity)(SC_HANDLE, SECURITY_INFORMATION, PSECURITY_DESCRIPTOR) =
     SetServiceObjectSecurity;
+BOOL(WINAPI* pfnChangeServiceConfig2W)(SC_HANDLE, DWORD, LPVOID) = ChangeServiceConfig2W;
 
 namespace {
 
@@ -44,7 +46,14 @@ void EnsureProductKey()
     SetLastError(dwError);
 }
 
-// One attempt to create and start the service; nonzero when it started.
+// The box for a folder or deliverable that others can change; nonzero for Retry.
+int AskRetryUnsafe(HWND hOwner, const wchar_t* pszUnsafe)
+{
+    return MsgFmt(hOwner, MB_RETRYCANCEL | MB_ICONERROR, StringIdArg(-IDS_SERVICE_UNSAFE_FOLDER), pszUnsafe) ==
+           IDRETRY;
+}
+
+// One attempt to create, secure and start the service; nonzero when it started.
 int CreateAndStart(const wchar_t* pszExePath)
 {
     ScHandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CREATE_SERVICE));
@@ -59,36 +68,33 @@ int CreateAndStart(const wchar_t* pszExePath)
                                     nullptr, nullptr, nullptr, nullptr, nullptr));
     if (!service.h)
         return 0;
-    if (!SecureService(service))
+    if (!SecureService(service) || !SetRestartOnFailure(service))
         return 0;
     return StartServiceW(service, 0, nullptr) ? 1 : 0;
 }
 
-// The service exists already: secured, set to start automatically and started.
-void RestartExisting()
+// The service exists already: secured, given its recovery, and unless it runs, set to start
+// automatically and started. Nonzero when all of it succeeded; *pbRunning tells whether it
+// was running before.
+int UpdateExisting(int* pbRunning)
 {
+    DWORD dwState = 0;
+    *pbRunning = QueryServiceState(&dwState) && dwState == SERVICE_RUNNING;
     ScHandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
     if (!manager.h)
-        return;
+        return 0;
     ScHandle service(OpenServiceW(manager, kServiceName,
                                   SERVICE_QUERY_CONFIG | SERVICE_CHANGE_CONFIG | SERVICE_QUERY_STATUS | SERVICE_START |
                                       WRITE_DAC));
-    if (!service.h)
-        return;
-    SecureService(service);
-    EnsureAutoStart(service);
-    StartServiceW(service, 0, nullptr);
-}
-
-// Secures a running existing service; its state and configuration stay as they are.
-void SecureExisting()
-{
-    ScHandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
-    if (!manager.h)
-        return;
-    ScHandle service(OpenServiceW(manager, kServiceName, WRITE_DAC));
-    if (service.h)
-        SecureService(service);
+    if (!service.h || !SecureService(service) || !SetRestartOnFailure(service))
+        return 0;
+    if (*pbRunning)
+        return 1;
+    if (!EnsureAutoStart(service))
+        return 0;
+    if (StartServiceW(service, 0, nullptr) || GetLastError() == ERROR_SERVICE_ALREADY_RUNNING)
+        return 1;
+    return 0;
 }
 
 } // namespace
@@ -140,6 +146,19 @@ int SecureService(SC_HANDLE hService)
     return bDone ? 1 : 0;
 }
 
+int SetRestartOnFailure(SC_HANDLE hService)
+{
+    SC_ACTION actions[3] = {{SC_ACTION_RESTART, kRestartDelayMs}, {SC_ACTION_RESTART, kRestartDelayMs},
+                            {SC_ACTION_NONE, 0}};
+    SERVICE_FAILURE_ACTIONSW failure = {};
+    failure.dwResetPeriod = kFailureResetSeconds;
+    failure.lpRebootMsg = nullptr;  // unchanged: none is ever set
+    failure.lpCommand = nullptr;
+    failure.cActions = 3;
+    failure.lpsaActions = actions;
+    return pfnChangeServiceConfig2W(hService, SERVICE_CONFIG_FAILURE_ACTIONS, &failure) ? 1 : 0;
+}
+
 int InstallService(HWND hOwner, int bSilent)
 {
     EnsureProductKey();
@@ -148,29 +167,45 @@ int InstallService(HWND hOwner, int bSilent)
     SetLastError(0);
     DWORD dwRemembered = 0;
     for (;;) {
+        // A LocalSystem service from a folder that a user can change would run that user's
+        // code; nothing is created, and a service that exists stays as it is.
+        wchar_t szUnsafe[kPathChars];
+        if (!CheckInstallFolder(szExePath, szUnsafe, kPathChars)) {
+            dwRemembered = GetLastError();
+            if (bSilent || !AskRetryUnsafe(hOwner, szUnsafe)) {
+                SetLastError(dwRemembered);
+                return 0;
+            }
+            continue;
+        }
         if (CreateAndStart(szExePath)) {
             if (dwRemembered == 0 && !bSilent)
                 Info(hOwner, IDS_SERVICE_LOADED);
             return 1;
         }
         dwRemembered = GetLastError();
-        if (dwRemembered == ERROR_SERVICE_EXISTS)
-            break;
+        if (dwRemembered == ERROR_SERVICE_EXISTS) {
+            int bRunning = 0;
+            if (UpdateExisting(&bRunning)) {
+                if (bRunning && !bSilent)
+                    Info(hOwner, IDS_SERVICE_ALREADY_LOADED);
+                return 1;
+            }
+            // Not secured, without its recovery or not started: a failure, but the service
+            // was there before this install and is not removed.
+            dwRemembered = GetLastError();
+            if (bSilent || !AskRetry(hOwner, IDS_SERVICE_REGISTER_FAILED, dwRemembered)) {
+                SetLastError(dwRemembered);
+                return 0;
+            }
+            continue;
+        }
         if (bSilent || !AskRetry(hOwner, IDS_SERVICE_REGISTER_FAILED, dwRemembered)) {
             StopAndDeleteService();
             SetLastError(dwRemembered);
             return 0;
         }
     }
-    DWORD dwState = 0;
-    if (QueryServiceState(&dwState) && dwState == SERVICE_RUNNING) {
-        SecureExisting();
-        if (!bSilent)
-            Info(hOwner, IDS_SERVICE_ALREADY_LOADED);
-        return 1;
-    }
-    RestartExisting();
-    return 1;
 }
 
 int UninstallService(HWND hOwner, int bSilent)

@@ -10,6 +10,14 @@ extern const wchar_t kServiceSddl[];
 // The call that applies it (SetServiceObjectSecurity); tests record what passes.
 extern BOOL(WINAPI* pfnSetServiceObjectSecurity)(SC_HANDLE, SECURITY_INFORMATION, PSECURITY_DESCRIPTOR);
 
+// Recovery of the service, set on every install, new or existing: restarted kRestartDelayMs
+// after its first and its second failure, left stopped after a third; the count of failures
+// starts again after kFailureResetSeconds without one.
+const DWORD kRestartDelayMs = 60 * 1000;
+const DWORD kFailureResetSeconds = 24 * 60 * 60;
+// The call that sets it (ChangeServiceConfig2W); tests record what passes.
+extern BOOL(WINAPI* pfnChangeServiceConfig2W)(SC_HANDLE, DWORD, LPVOID);
+
 // Path of the service host executable beside the engine library (KV64.EXE, KV32.EXE in the
 // 32-bit build); the running executable's path when that comes out empty. 0 when the path
 // does not fit in nBuf.
@@ -19,10 +27,15 @@ int BuildServiceExePath(wchar_t* pszBuf, int nBuf);
 int BuildServiceCmdLine(wchar_t* pszBuf, int nBuf, const wchar_t* pszExePath);
 // Applies kServiceSddl to a service opened with WRITE_DAC; nonzero on success.
 int SecureService(SC_HANDLE hService);
+// Sets the recovery above on a service opened with SERVICE_CHANGE_CONFIG and SERVICE_START;
+// nonzero on success.
+int SetRestartOnFailure(SC_HANDLE hService);
 
-// Nonzero when the service exists afterwards (created and started, or found existing); 0
-// when the user cancelled or, silent, when installing failed (a half-made service is then
-// removed again). Creates the product key when there is none.
+// Nonzero when the service exists afterwards, secured, with its recovery, set to start
+// automatically and running (created and started, or found existing); 0 when the user
+// cancelled or, silent, when installing failed (a half-made service is then removed again;
+// one that existed before stays). Refuses a folder that others can change
+// (CheckInstallFolder) before anything else. Creates the product key when there is none.
 int InstallService(HWND hOwner, int bSilent);
 // Nonzero when the service is gone or going; 0 when the user cancelled or, silent, when
 // removing failed.

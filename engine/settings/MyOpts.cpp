@@ -1,5 +1,6 @@
 // The option set: defaults, copying and comparison, the power-action queries.
 #include "engine/settings/MyOpts.h"
+#include "engine/settings/SettingsLock.h"
 #include "foundation/RegKey.h"
 #include "foundation/WellKnownSid.h"
 #include <wchar.h>
@@ -136,6 +137,40 @@ const wchar_t* MyOpts::GetShutdownActionText(int nAction)
     default:
         return L"";
     }
+}
+
+int MyOpts::DoLoad(RegKey& key)
+{
+    if (bReducedLoad)
+        return BoolOpts::DoLoad(key);
+    SettingsLock lock;
+    if (lock.Acquire(SettingsLock::dwLoadWaitMs))
+        return BoolOpts::DoLoad(key);
+    // Without the lock a store may be halfway: a set counts once a second read agrees.
+    int nResult = BoolOpts::DoLoad(key);
+    for (int i = 1; i < kStableReads; ++i) {
+        MyOpts again;
+        again.bTemp = bTemp;
+        again.bReducedLoad = bReducedLoad;
+        again.CopyGPOFrom(this);
+        again.Reset();
+        int nAgain = again.BoolOpts::DoLoad(key);
+        if (!again.IsDifferent(this))
+            break;
+        CopyFrom(&again);
+        CopyGPOFrom(&again);
+        hrGPO = again.hrGPO;
+        nResult = nAgain;
+    }
+    return nResult;
+}
+
+int MyOpts::DoStore(RegKey& key)
+{
+    // Waited for, but not for good: a store goes on without the lock rather than never.
+    SettingsLock lock;
+    lock.Acquire(SettingsLock::dwStoreWaitMs);
+    return BoolOpts::DoStore(key);
 }
 
 int MyOpts::OnLoad(RegKey&)

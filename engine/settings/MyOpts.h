@@ -73,13 +73,21 @@ public:
     // "Sleep", "Hibernate", "Shutdown", or the empty string for any other code.
     static const wchar_t* GetShutdownActionText(int nAction);
 
+    // A full load and every store take the SettingsLock, so that a load never reads a set
+    // half written. A full load that cannot have the lock reads until two reads in a row
+    // agree (at most kStableReads reads); the reduced load reads no lists and takes no lock.
+    enum { kStableReads = 5 };
+    int DoLoad(RegKey& key) override;
+    int DoStore(RegKey& key) override;
     int OnLoad(RegKey& key) override;
     int OnStore(RegKey& key) override;
 
     // From the "Temp" subkey (bTemp), else from the machine policy key when it holds
     // "Enable", else from the product key. 1 when a key was read; 0 leaves the set as it is.
     int ReadPolicy();
-    // To the "Temp" subkey (bTemp) or the product key; 1 when the key opened.
+    // To the "Temp" subkey (bTemp) or the product key; 1 when every value and list was
+    // written. After a failed write the others are still written; the result is 0 with the
+    // last error of the first failure.
     int WritePolicy();
 
     // Group Policy Object storage, used when szGPOPath is set and bTemp is clear. A failed

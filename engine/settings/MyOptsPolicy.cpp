@@ -19,6 +19,31 @@ void ReadText(Policy& pol, const wchar_t* pszName, wchar_t* pszText)
     pol.key.GetStr(pszName, pszText, MyOpts::nTextChars, pszText);
 }
 
+// The first of a run of writes that failed, with its last error.
+class FirstFailure {
+public:
+    void Note(int bWritten)
+    {
+        if (bWritten || bFailed)
+            return;
+        bFailed = 1;
+        dwError = GetLastError();
+        if (dwError == 0)
+            dwError = ERROR_WRITE_FAULT;
+    }
+    int Result() const
+    {
+        if (!bFailed)
+            return 1;
+        SetLastError(dwError);
+        return 0;
+    }
+
+private:
+    int bFailed = 0;
+    DWORD dwError = 0;
+};
+
 void ReadListIfPresent(Policy& pol, const wchar_t* pszName, StrList& list)
 {
     if (pol.HasSubKey(pszName, kScope))
@@ -77,25 +102,26 @@ int MyOpts::WritePolicy()
     const wchar_t* pszRoot = GetRegKeyName();
     if (!pszRoot || !pol.key.Open(pszRoot, bTemp ? pszRegTempKeyName : nullptr, 1))
         return 0;
+    FirstFailure failure;
     if (bTemp)
-        pol.SetInt(nConfigured == 0 ? 1 : 0, pszNotConfigured, kScope);
+        failure.Note(pol.SetInt(nConfigured == 0 ? 1 : 0, pszNotConfigured, kScope));
 
-    pol.SetInt(bEnable, pszEnable, kScope);
-    pol.SetInt(nIdleTimeout, pszIdleTimeout, kScope);
-    pol.SetInt(nMsgTimeout, pszMsgTimeout, kScope);
-    pol.SetInt(bFullScreen, pszFullScreen, kScope);
-    pol.SetInt(bMonitorKB, pszMonitorKB, kScope);
-    pol.SetInt(bMonitorMouse, pszMonitorMouse, kScope);
-    pol.SetInt(bMonitorCPU, pszMonitorCPU, kScope);
-    pol.SetInt(nPercentCPU, pszPercentCPU, kScope);
-    pol.SetInt(bShutdown, pszShutdown, kScope);
-    pol.SetInt(nShutdownTimeout, pszShutdownTimeout, kScope);
-    pol.SetInt(nShutdownAction, pszShutdownAction, kScope);
+    const struct {
+        int n;
+        const wchar_t* pszName;
+    } numbers[] = {
+        {bEnable, pszEnable},           {nIdleTimeout, pszIdleTimeout},         {nMsgTimeout, pszMsgTimeout},
+        {bFullScreen, pszFullScreen},   {bMonitorKB, pszMonitorKB},             {bMonitorMouse, pszMonitorMouse},
+        {bMonitorCPU, pszMonitorCPU},   {nPercentCPU, pszPercentCPU},           {bShutdown, pszShutdown},
+        {nShutdownTimeout, pszShutdownTimeout}, {nShutdownAction, pszShutdownAction},
+    };
+    for (const auto& number : numbers)
+        failure.Note(pol.SetInt(number.n, number.pszName, kScope));
 
-    pol.key.PutStr(pszMsgText, szMsgText, 1);
-    pol.key.PutStr(pszMsgTextLocked, szMsgTextLocked, 1);
+    failure.Note(pol.key.PutStr(pszMsgText, szMsgText, 1));
+    failure.Note(pol.key.PutStr(pszMsgTextLocked, szMsgTextLocked, 1));
 
-    pol.SetStrList(listInclude, pszInclude, kScope);
-    pol.SetStrList(listExclude, pszExclude, kScope);
-    return 1;
+    failure.Note(pol.SetStrList(listInclude, pszInclude, kScope));
+    failure.Note(pol.SetStrList(listExclude, pszExclude, kScope));
+    return failure.Result();
 }

@@ -7,6 +7,7 @@
 #include "engine/service/Install.h"
 #include "engine/service/ServiceControl.h"
 #include "engine/settings/MyOpts.h"
+#include "engine/settings/SettingsLock.h"
 #include "foundation/ProductInfo.h"
 #include "foundation/RegKey.h"
 #include "tests/standins/wtsapi32/WtsScript.h"
@@ -14,6 +15,8 @@
 #include <aclapi.h>
 #include <sddl.h>
 #include <wtsapi32.h>
+#include <iostream>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -445,6 +448,303 @@ TEST_F(RealService, OnlySystemAndAdministratorsControlTheService)
         for (const wchar_t* pszOthers : {L"WD", L"AU", L"BU"})
             EXPECT_EQ(0u, RightsOf(dacl, pszOthers)) << pszOthers << " " << dacl;
     }
+}
+
+} // namespace
+
+namespace {
+
+// The deliverables copied into a folder of the rig that every account may write.
+class OpenFolderCopy {
+public:
+    std::wstring folder = L"C:\\Kelvane open";
+    std::wstring exe = HostExeInFolder(folder);
+    std::wstring dll = folder + (sizeof(void*) == 8 ? L"\\KV64.dll" : L"\\KV32.dll");
+    bool bCopied = false;
+
+    OpenFolderCopy()
+    {
+        std::wstring from = TestFolder();
+        bCopied = CopyFileW(HostExeInFolder(from).c_str(), exe.c_str(), FALSE) &&
+                  CopyFileW((from + dll.substr(folder.size())).c_str(), dll.c_str(), FALSE);
+    }
+    ~OpenFolderCopy()
+    {
+        for (int i = 0; i < 50 && (!DeleteFileW(exe.c_str()) || !DeleteFileW(dll.c_str())); ++i)
+            Sleep(100);
+    }
+};
+
+TEST_F(RealService, RefusedFromAFolderThatOthersCanChange)
+{
+    OpenFolderCopy open;
+    ASSERT_TRUE(open.bCopied) << "the rig makes C:\\Kelvane open";
+
+    EXPECT_EQ(1u, RunHost(open.exe, L"/load-silent").dwExitCode);
+    EXPECT_TRUE(ServiceIsGone()) << "nothing created";
+
+    HostRun run = RunHost(open.exe, L"/load", [](size_t, const std::wstring&) { return IDCANCEL; });
+    EXPECT_EQ(1u, run.dwExitCode);
+    ASSERT_EQ(1u, run.boxTexts.size());
+    EXPECT_EQ(0u, run.boxTexts[0].find(L"Kelvane|Cannot register Kelvane service.\n\n")) << run.boxTexts[0];
+    EXPECT_NE(std::wstring::npos, run.boxTexts[0].find(L"\"" + open.folder + L"\"")) << "names the folder";
+    EXPECT_NE(std::wstring::npos, run.boxTexts[0].find(L"SYSTEM, Administrators and TrustedInstaller"));
+    EXPECT_TRUE(ServiceIsGone());
+
+    // A service installed from a safe folder stays as it is, running.
+    ASSERT_EQ(0u, RunHost(exe, L"/load-silent").dwExitCode);
+    ASSERT_TRUE(WaitForState(SERVICE_RUNNING));
+    Config before;
+    ASSERT_TRUE(ReadConfig(&before));
+    EXPECT_EQ(1u, RunHost(open.exe, L"/load-silent").dwExitCode);
+    Config after;
+    ASSERT_TRUE(ReadConfig(&after));
+    EXPECT_TRUE(before == after);
+    EXPECT_EQ(ExpectedCmdLine(exe), after.binaryPath);
+    EXPECT_TRUE(WaitForState(SERVICE_RUNNING));
+}
+
+// The access list as the service control manager keeps it, as SDDL; empty when it keeps none
+// (Wine answers an empty list and writes no Security key).
+std::wstring DaclKeptBySystem()
+{
+    ScHandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
+    ScHandle service(OpenServiceW(manager, L"Kelvane", READ_CONTROL));
+    std::vector<BYTE> buf(8192);
+    DWORD cb = 0;
+    std::wstring kept;
+    if (service.h && QueryServiceObjectSecurity(service, DACL_SECURITY_INFORMATION, buf.data(),
+                                                static_cast<DWORD>(buf.size()), &cb)) {
+        LPWSTR psz = nullptr;
+        if (ConvertSecurityDescriptorToStringSecurityDescriptorW(buf.data(), SDDL_REVISION_1, DACL_SECURITY_INFORMATION,
+                                                                 &psz, nullptr)) {
+            kept = psz;
+            LocalFree(psz);
+        }
+    }
+    HKEY hKey = nullptr;
+    DWORD cbKey = static_cast<DWORD>(buf.size());
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SYSTEM\\CurrentControlSet\\Services\\Kelvane\\Security", 0, KEY_READ,
+                      &hKey) == ERROR_SUCCESS) {
+        if (RegQueryValueExW(hKey, L"Security", nullptr, nullptr, buf.data(), &cbKey) == ERROR_SUCCESS) {
+            LPWSTR psz = nullptr;
+            if (ConvertSecurityDescriptorToStringSecurityDescriptorW(buf.data(), SDDL_REVISION_1,
+                                                                     DACL_SECURITY_INFORMATION, &psz, nullptr)) {
+                if (kept.empty() || kept == L"D:")
+                    kept = psz;
+                LocalFree(psz);
+            }
+        }
+        RegCloseKey(hKey);
+    }
+    return kept == L"D:" ? L"" : kept;
+}
+
+BOOL WINAPI FailSecurity(SC_HANDLE, SECURITY_INFORMATION, PSECURITY_DESCRIPTOR)
+{
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+}
+
+// Makes the installed service fail to start: its executable is not there.
+bool PointAtMissingExecutable()
+{
+    ScHandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
+    ScHandle service(OpenServiceW(manager, L"Kelvane", SERVICE_STOP | SERVICE_QUERY_STATUS | SERVICE_CHANGE_CONFIG));
+    return service.h && StopServiceAndWait(service) &&
+           ChangeServiceConfigW(service, SERVICE_NO_CHANGE, SERVICE_NO_CHANGE, SERVICE_NO_CHANGE,
+                                L"\"C:\\windows\\Kelvane missing\\KV64.EXE\" /service", nullptr, nullptr, nullptr,
+                                nullptr, nullptr, nullptr);
+}
+
+TEST_F(RealService, FailuresOnAnExistingServiceAreReported)
+{
+    ASSERT_EQ(0u, RunHost(exe, L"/load-silent").dwExitCode);
+    ASSERT_TRUE(WaitForState(SERVICE_RUNNING));
+    std::wstring kept = DaclKeptBySystem();
+    if (kept.empty()) {
+        std::cout << "the service control manager keeps no access list here; the list passed is checked in "
+                     "OnlySystemAndAdministratorsControlTheService"
+                  << std::endl;
+    } else {
+        EXPECT_EQ(0u, RightsOf(kept, L"IU") & (SERVICE_USER_DEFINED_CONTROL | SERVICE_STOP)) << kept;
+        EXPECT_EQ(0u, RightsOf(kept, L"WD")) << kept;
+    }
+
+    // Running, but its access list cannot be set: control 129 would stay open to users.
+    pfnSetServiceObjectSecurity = FailSecurity;
+    SetLastError(0);
+    int bInstalled = InstallService(nullptr, 1);
+    DWORD dwError = GetLastError();
+    pfnSetServiceObjectSecurity = SetServiceObjectSecurity;
+    EXPECT_FALSE(bInstalled);
+    EXPECT_EQ(static_cast<DWORD>(ERROR_ACCESS_DENIED), dwError);
+    EXPECT_TRUE(WaitForState(SERVICE_RUNNING)) << "the service that was there stays";
+
+    // Stopped, and it cannot be started.
+    ASSERT_TRUE(PointAtMissingExecutable());
+    EXPECT_EQ(1u, RunHost(exe, L"/load-silent").dwExitCode);
+    HostRun run = RunHost(exe, L"/load", [](size_t, const std::wstring&) { return IDCANCEL; });
+    EXPECT_EQ(1u, run.dwExitCode);
+    ASSERT_EQ(1u, run.boxTexts.size());
+    const std::wstring failed = L"Kelvane|Cannot register Kelvane service.\n\n";
+    EXPECT_EQ(0u, run.boxTexts[0].find(failed)) << run.boxTexts[0];
+    EXPECT_GT(run.boxTexts[0].size(), failed.size()) << "the system's text follows";
+    Config config;
+    EXPECT_TRUE(ReadConfig(&config)) << "not removed: it existed before";
+}
+
+// What the installer hands to ChangeServiceConfig2W for the recovery, kept for the checks.
+struct PassedRecovery {
+    DWORD dwReset;
+    std::vector<SC_ACTION> actions;
+    bool bCommandOrMessage;
+};
+std::vector<PassedRecovery> passedRecovery;
+
+BOOL WINAPI RecordRecovery(SC_HANDLE hService, DWORD dwLevel, LPVOID pInfo)
+{
+    if (dwLevel == SERVICE_CONFIG_FAILURE_ACTIONS) {
+        const SERVICE_FAILURE_ACTIONSW* p = static_cast<const SERVICE_FAILURE_ACTIONSW*>(pInfo);
+        PassedRecovery r = {p->dwResetPeriod, std::vector<SC_ACTION>(p->lpsaActions, p->lpsaActions + p->cActions),
+                            (p->lpCommand && *p->lpCommand) || (p->lpRebootMsg && *p->lpRebootMsg)};
+        passedRecovery.push_back(r);
+    }
+    return ChangeServiceConfig2W(hService, dwLevel, pInfo);
+}
+
+std::vector<std::pair<DWORD, DWORD>> Pairs(const std::vector<SC_ACTION>& actions)
+{
+    std::vector<std::pair<DWORD, DWORD>> pairs;
+    for (const SC_ACTION& a : actions)
+        pairs.push_back({static_cast<DWORD>(a.Type), a.Delay});
+    return pairs;
+}
+
+const std::vector<std::pair<DWORD, DWORD>> kRecovery = {
+    {SC_ACTION_RESTART, 60000}, {SC_ACTION_RESTART, 60000}, {SC_ACTION_NONE, 0}};
+
+TEST_F(RealService, RestartedAfterAFailureTwiceADay)
+{
+    pfnChangeServiceConfig2W = RecordRecovery;
+    passedRecovery.clear();
+    EXPECT_TRUE(InstallService(nullptr, 1)) << "a new service";
+    ASSERT_TRUE(WaitForState(SERVICE_RUNNING));
+    EXPECT_TRUE(InstallService(nullptr, 1)) << "an existing service, brought up to date";
+    pfnChangeServiceConfig2W = ChangeServiceConfig2W;
+    ASSERT_EQ(2u, passedRecovery.size());
+    for (const PassedRecovery& r : passedRecovery) {
+        EXPECT_EQ(86400u, r.dwReset);
+        EXPECT_EQ(kRecovery, Pairs(r.actions));
+        EXPECT_FALSE(r.bCommandOrMessage);
+    }
+
+    // Read back where the service control manager keeps it.
+    ScHandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
+    ScHandle service(OpenServiceW(manager, L"Kelvane", SERVICE_QUERY_CONFIG));
+    ASSERT_TRUE(service.h);
+    std::vector<BYTE> buf(8192);
+    DWORD cb = 0;
+    if (QueryServiceConfig2W(service, SERVICE_CONFIG_FAILURE_ACTIONS, buf.data(), static_cast<DWORD>(buf.size()),
+                             &cb)) {
+        const SERVICE_FAILURE_ACTIONSW* p = reinterpret_cast<const SERVICE_FAILURE_ACTIONSW*>(buf.data());
+        EXPECT_EQ(86400u, p->dwResetPeriod);
+        EXPECT_EQ(kRecovery, Pairs(std::vector<SC_ACTION>(p->lpsaActions, p->lpsaActions + p->cActions)));
+    } else {
+        DWORD dwError = GetLastError();
+        HKEY hKey = nullptr;
+        bool bKept = RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SYSTEM\\CurrentControlSet\\Services\\Kelvane", 0, KEY_READ,
+                                   &hKey) == ERROR_SUCCESS &&
+                     RegQueryValueExW(hKey, L"FailureActions", nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+        if (hKey)
+            RegCloseKey(hKey);
+        EXPECT_FALSE(bKept) << "kept, but not answered";
+        EXPECT_EQ(static_cast<DWORD>(ERROR_INVALID_LEVEL), dwError) << "only a system without recovery may not answer";
+        std::cout << "the service control manager keeps no recovery here (error " << dwError
+                  << "); the recovery passed is checked" << std::endl;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The settings lock's name made first by another account and held, or the real lock held by
+// a trusted process that never lets go; lives on a thread of its own.
+class LockHolder {
+public:
+    explicit LockHolder(const std::wstring& sddl) : sddl(sddl)
+    {
+        HANDLE hReady = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        thread = std::thread([this, hReady] {
+            PSECURITY_DESCRIPTOR pSD = nullptr;
+            if (ConvertStringSecurityDescriptorToSecurityDescriptorW(this->sddl.c_str(), SDDL_REVISION_1, &pSD,
+                                                                     nullptr)) {
+                SECURITY_ATTRIBUTES sa = {sizeof(sa), pSD, FALSE};
+                hMutex = CreateMutexW(&sa, TRUE, SettingsLock::pszName);
+                bHeld = hMutex && GetLastError() != ERROR_ALREADY_EXISTS;
+                LocalFree(pSD);
+            }
+            SetEvent(hReady);
+            WaitForSingleObject(hDone, INFINITE);
+            if (hMutex)
+                CloseHandle(hMutex);
+        });
+        WaitForSingleObject(hReady, INFINITE);
+        CloseHandle(hReady);
+    }
+    ~LockHolder()
+    {
+        SetEvent(hDone);
+        thread.join();
+        CloseHandle(hDone);
+    }
+    std::wstring sddl;
+    bool bHeld = false;
+
+private:
+    HANDLE hDone = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE hMutex = nullptr;
+    std::thread thread;
+};
+
+TEST_F(RealService, ASettingsLockTakenOrHeldByOthersNeverStopsMonitoring)
+{
+    const struct {
+        const char* pszCase;
+        std::wstring sddl;
+    } cases[] = {
+        {"a user made the name first and holds it", L"O:S-1-5-21-1-2-3-1001D:(A;;GA;;;WD)"},
+        {"a user made the name first, closed to all", L"O:S-1-5-21-1-2-3-1001D:P"},
+        {"a trusted holder that never lets go", SettingsLock::pszSddl},
+    };
+    wchar_t szComputer[MAX_COMPUTERNAME_LENGTH + 1];
+    DWORD nChars = MAX_COMPUTERNAME_LENGTH + 1;
+    ASSERT_TRUE(GetComputerNameW(szComputer, &nChars));
+    DWORD dwStoreWait = SettingsLock::dwStoreWaitMs;
+    SettingsLock::dwStoreWaitMs = 500;
+    for (const auto& c : cases) {
+        LockHolder holder(c.sddl);
+        ASSERT_TRUE(holder.bHeld) << c.pszCase;
+        StoreSettings([](MyOpts& o) {
+            o.bEnable = 1;
+            o.listInclude.RemoveAll();
+            o.listInclude.Add(L"alice");
+            o.listExclude.RemoveAll();
+        });
+        ASSERT_TRUE(WtsScript::Reset());
+        ASSERT_TRUE(WtsScript::SetSessions({{5, WTSActive, L"alice", szComputer, L""}}));
+        ASSERT_EQ(0u, RunHost(exe, L"/load-silent").dwExitCode) << c.pszCase;
+        ASSERT_TRUE(WaitForState(SERVICE_RUNNING)) << c.pszCase;
+        EXPECT_TRUE(WtsScript::WaitForRecord(L"token", 5, 20000, nullptr)) << c.pszCase << ": the session is monitored";
+        EXPECT_TRUE(SendServiceControl(128)) << c.pszCase << ": reload";
+        Sleep(500);
+        EXPECT_TRUE(WaitForState(SERVICE_RUNNING)) << c.pszCase;
+        ASSERT_EQ(0u, RunHost(exe, L"/unload-silent").dwExitCode);
+        ASSERT_TRUE(ServiceIsGone());
+        WtsScript::Reset();
+    }
+    SettingsLock::dwStoreWaitMs = dwStoreWait;
 }
 
 } // namespace

@@ -1,0 +1,186 @@
+// The installer refuses a folder or deliverable that an account other than SYSTEM,
+// Administrators, TrustedInstaller or the installing administrator could change.
+#include "engine/service/InstallFolder.h"
+#include <gtest/gtest.h>
+#include <aclapi.h>
+#include <sddl.h>
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const wchar_t kInstaller[] = L"S-1-5-21-1-2-3-500";  // the administrator who installs
+const wchar_t kUser[] = L"S-1-5-21-1-2-3-1001";      // a standard user
+const wchar_t kTI[] = L"S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464";
+
+class Sids {
+public:
+    std::vector<PSID> sids;
+    explicit Sids(std::initializer_list<const wchar_t*> names)
+    {
+        for (const wchar_t* psz : names) {
+            PSID p = nullptr;
+            if (ConvertStringSidToSidW(psz, &p))
+                sids.push_back(p);
+        }
+    }
+    ~Sids()
+    {
+        for (PSID p : sids)
+            LocalFree(p);
+    }
+};
+
+std::wstring Replace(std::wstring s, const std::wstring& from, const std::wstring& to)
+{
+    for (size_t i = s.find(from); i != std::wstring::npos; i = s.find(from, i + to.size()))
+        s.replace(i, from.size(), to);
+    return s;
+}
+
+// "TI", "ME" and "USER" in a case stand for TrustedInstaller, the installer and a user.
+std::wstring Expand(const wchar_t* pszSddl)
+{
+    std::wstring s = Replace(pszSddl, L";TI)", std::wstring(L";") + kTI + L")");
+    s = Replace(s, L"O:TI", std::wstring(L"O:") + kTI);
+    s = Replace(s, L"ME", kInstaller);
+    return Replace(s, L"USER", kUser);
+}
+
+TEST(InstallFolder, DecisionOnSecurityDescriptors)
+{
+    const wchar_t* pszProgramFiles =
+        L"O:TID:PAI(A;;FA;;;TI)(A;OICIIO;GA;;;TI)(A;;0x1301bf;;;SY)(A;OICIIO;GA;;;SY)(A;;0x1301bf;;;BA)"
+        L"(A;OICIIO;GA;;;BA)(A;;0x1200a9;;;BU)(A;OICIIO;GXGR;;;BU)(A;OICIIO;GA;;;CO)(A;;0x1200a9;;;AC)";
+    const std::wstring usersModify = Replace(pszProgramFiles, L"(A;;0x1200a9;;;BU)", L"(A;OICI;0x1301bf;;;BU)");
+    const struct {
+        const wchar_t* pszSddl;
+        DWORD dwRights;
+        int bSafe;
+        const char* pszWhy;
+    } cases[] = {
+        {pszProgramFiles, kInstallUnsafeRights, 1, "the system's own program folder"},
+        {L"O:SYD:(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)", kInstallUnsafeRights, 1,
+         "users read and run"},
+        {L"O:MED:(A;OICI;FA;;;SY)(A;OICI;FA;;;ME)(A;OICI;0x1200a9;;;WD)", kInstallUnsafeRights, 1,
+         "owned and written by the installing administrator (the build folder under Wine)"},
+        {L"O:BAD:(A;;FA;;;BA)(A;OICIIO;FA;;;CO)(A;;FA;;;CO)", kInstallUnsafeRights, 1,
+         "CREATOR OWNER is no account; its entries pass to the children of their creators"},
+        {L"O:BAD:(A;;FA;;;OW)", kInstallUnsafeRights, 1, "OWNER RIGHTS of a trusted owner"},
+        {L"O:BAD:", kInstallUnsafeRights, 1, "an empty access list: nobody but the owner"},
+        {L"O:BAD:(A;OICIIO;FA;;;BU)", kInstallUnsafeRights, 1,
+         "inherit-only: applies to new children, which are checked themselves"},
+        {L"O:BAD:(A;;0x1301bf;;;BU)", kInstallUnsafeParentRights, 1,
+         "modify on a folder above: deletes the folder only when it could be emptied"},
+
+        {usersModify.c_str(), kInstallUnsafeRights, 0,
+         "users may modify"},
+        {L"O:BAD:(A;;FA;;;BA)(A;;0x1200ab;;;BU)", kInstallUnsafeRights, 0, "users may add a file"},
+        {L"O:BAD:(A;;FA;;;BA)(A;;0x1200ad;;;BU)", kInstallUnsafeRights, 0, "users may add a subfolder"},
+        {L"O:BAD:(A;;FA;;;BA)(A;;0x1200e9;;;BU)", kInstallUnsafeRights, 0, "users may delete children"},
+        {L"O:BAD:(A;;SD;;;AU)", kInstallUnsafeRights, 0, "authenticated users may delete it"},
+        {L"O:BAD:(A;;WD;;;IU)", kInstallUnsafeRights, 0, "interactive users may change the access list"},
+        {L"O:BAD:(A;;WO;;;WD)", kInstallUnsafeRights, 0, "everyone may take it"},
+        {L"O:BAD:(A;;GA;;;WD)", kInstallUnsafeRights, 0, "generic all for everyone"},
+        {L"O:BAD:(A;;GW;;;BU)", kInstallUnsafeRights, 0, "generic write for users"},
+        {L"O:SYD:(A;OICI;FA;;;SY)(A;OICI;0x1301ff;;;WD)", kInstallUnsafeRights, 0,
+         "a world-writable folder under Wine"},
+        {L"O:SYD:(A;;FA;;;SY)(A;;FA;;;USER)", kInstallUnsafeRights, 0, "a standard user has full control"},
+        {L"O:USERD:(A;;FA;;;SY)(A;;FA;;;BA)", kInstallUnsafeRights, 0,
+         "owned by a standard user, who may rewrite the access list"},
+        {L"O:USERD:(A;;FA;;;OW)", kInstallUnsafeRights, 0, "OWNER RIGHTS of an untrusted owner"},
+        {L"O:BA", kInstallUnsafeRights, 0, "no access list at all"},
+        {L"D:(A;;FA;;;SY)", kInstallUnsafeRights, 0, "no owner"},
+        {L"O:BAD:(A;;0x40;;;BU)", kInstallUnsafeParentRights, 0, "users may move the folder away"},
+        {L"O:BAD:(A;;WD;;;BU)", kInstallUnsafeParentRights, 0, "users may grant themselves that"},
+    };
+    Sids trusted({L"S-1-5-18", L"S-1-5-32-544", kTI, kInstaller});
+    ASSERT_EQ(4u, trusted.sids.size());
+    for (const auto& c : cases) {
+        std::wstring sddl = Expand(c.pszSddl);
+        PSECURITY_DESCRIPTOR pSD = nullptr;
+        ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, &pSD, nullptr))
+            << c.pszWhy;
+        wchar_t szWho[128];
+        int bSafe = IsSecuredAgainstOthers(pSD, c.dwRights, trusted.sids.data(), static_cast<int>(trusted.sids.size()),
+                                           szWho, 128);
+        LocalFree(pSD);
+        EXPECT_EQ(c.bSafe, bSafe) << c.pszWhy;
+        if (!bSafe && wcsstr(sddl.c_str(), kUser)) {
+            EXPECT_STREQ(kUser, szWho) << c.pszWhy << ": the offender is named";
+        }
+    }
+    EXPECT_EQ(0, IsSddlSecuredAgainstOthers(L"not a descriptor", kInstallUnsafeRights, trusted.sids.data(), 4));
+    EXPECT_EQ(0, IsSecuredAgainstOthers(nullptr, kInstallUnsafeRights, trusted.sids.data(), 4));
+
+    // A null access list lets everyone in (built by hand: Wine's SDDL parser reads
+    // "NO_ACCESS_CONTROL" as an empty list).
+    SECURITY_DESCRIPTOR sd;
+    ASSERT_TRUE(InitializeSecurityDescriptor(&sd, SECURITY_DESCRIPTOR_REVISION));
+    ASSERT_TRUE(SetSecurityDescriptorOwner(&sd, trusted.sids[1], FALSE));
+    ASSERT_TRUE(SetSecurityDescriptorDacl(&sd, TRUE, nullptr, FALSE));
+    EXPECT_EQ(0, IsSecuredAgainstOthers(&sd, kInstallUnsafeRights, trusted.sids.data(), 4));
+    EXPECT_EQ(0, IsSddlSecuredAgainstOthers(L"O:MED:(A;;FA;;;ME)", kInstallUnsafeRights, trusted.sids.data(), 3))
+        << "the installer's account is trusted only when the caller says so";
+}
+
+std::wstring OwnFolder()
+{
+    wchar_t sz[MAX_PATH];
+    GetModuleFileNameW(nullptr, sz, MAX_PATH);
+    *wcsrchr(sz, L'\\') = 0;
+    return sz;
+}
+
+std::wstring ExeName()
+{
+    return sizeof(void*) == 8 ? L"KV64.EXE" : L"KV32.EXE";
+}
+
+// What the real check reads, for the log.
+std::wstring SddlOf(const std::wstring& path)
+{
+    PSECURITY_DESCRIPTOR pSD = nullptr;
+    if (GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
+                              nullptr, nullptr, nullptr, nullptr, &pSD) != ERROR_SUCCESS)
+        return L"(unreadable)";
+    LPWSTR psz = nullptr;
+    std::wstring s = L"(unconvertible)";
+    if (ConvertSecurityDescriptorToStringSecurityDescriptorW(pSD, SDDL_REVISION_1,
+                                                             OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
+                                                             &psz, nullptr)) {
+        s = psz;
+        LocalFree(psz);
+    }
+    LocalFree(pSD);
+    return s;
+}
+
+TEST(InstallFolder, RealCheckOnThisPrefixsFolders)
+{
+    std::wstring own = OwnFolder();
+    std::wcout << L"build folder reads " << SddlOf(own) << std::endl;
+    wchar_t szUnsafe[MAX_PATH] = L"?";
+    EXPECT_TRUE(CheckInstallFolder((own + L"\\" + ExeName()).c_str(), szUnsafe, MAX_PATH)) << szUnsafe;
+    EXPECT_STREQ(L"", szUnsafe);
+
+    const std::wstring open = L"C:\\Kelvane open";
+    ASSERT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(open.c_str())) << "made by the rig";
+    std::wcout << L"open folder reads " << SddlOf(open) << std::endl;
+    const struct {
+        std::wstring exe, unsafe;
+    } refused[] = {
+        {open + L"\\" + ExeName(), open},            // the folder itself, before any file is there
+        {open + L"\\inner\\" + ExeName(), open},     // a safe folder inside one that others can change
+    };
+    for (const auto& c : refused) {
+        SetLastError(0);
+        EXPECT_FALSE(CheckInstallFolder(c.exe.c_str(), szUnsafe, MAX_PATH)) << c.exe;
+        EXPECT_EQ(static_cast<DWORD>(ERROR_ACCESS_DENIED), GetLastError());
+        EXPECT_EQ(c.unsafe, szUnsafe) << c.exe;
+    }
+    EXPECT_FALSE(CheckInstallFolder(L"KV64.EXE", szUnsafe, MAX_PATH)) << "no folder at all";
+}
+
+} // namespace
