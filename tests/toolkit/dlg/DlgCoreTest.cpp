@@ -6,6 +6,7 @@
 #include "toolkit/CSDlgChild.h"
 #include "toolkit/CSDlgMain.h"
 #include "toolkit/CompanyMsg.h"
+#include "toolkit/ShellSubclass.h"
 #include "tests/common/ScratchKey.h"
 #include "tests/toolkit/dlg/DlgTestRes.h"
 #include "tests/toolkit/dlg/DlgTestUtil.h"
@@ -128,9 +129,15 @@ TEST_F(CSDlgTest, ModalCommandsReachTheHandlersInOrder)
         // A plain button click goes to OnButtonClicked only.
         {{IDC_CHECK, IDOK}, IDOK, "init;update;click1004;click1;ok;data;canclose1;"},
     };
+    // Both ways of subclassing the dialog window give the same flow.
+    for (int bCommCtrl = 1; bCommCtrl >= 0; --bCommCtrl)
     for (const Case& c : cases) {
+        SCOPED_TRACE(bCommCtrl ? "common controls" : "window procedure");
+        ShellSubclass::Initialize(bCommCtrl ? 14 : 0, bCommCtrl ? L"KV" : L"");
         TraceDlg dlg;
-        dlg.onShown = [&c](TraceDlg* p) {
+        int nForm = -1;
+        dlg.onShown = [&c, &nForm](TraceDlg* p) {
+            nForm = p->bCommCtrlSubclass;
             for (int nId : c.commands)
                 PostCommand(p, nId);
         };
@@ -141,7 +148,9 @@ TEST_F(CSDlgTest, ModalCommandsReachTheHandlersInOrder)
         EXPECT_EQ(IDD_SAMPLE, dlg.nResourceId);
         EXPECT_TRUE(dlg.IsClosed());
         EXPECT_EQ(nullptr, dlg.hWnd);
+        EXPECT_EQ(bCommCtrl, nForm);
     }
+    ShellSubclass::Initialize(14, L"KV");
 }
 
 TEST_F(CSDlgTest, MissingTemplateFailsWithoutRunning)
