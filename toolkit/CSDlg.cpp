@@ -265,8 +265,10 @@ LRESULT CSDlg::OnNotify(int, NMHDR* pHdr)
     }
     if (pHdr->code == TTN_GETDISPINFOW || pHdr->code == TTN_GETDISPINFOA) {
         NMTTDISPINFOW* pInfoW = reinterpret_cast<NMTTDISPINFOW*>(pHdr);
+        UINT uTipFlags = pHdr->code == TTN_GETDISPINFOW ? pInfoW->uFlags
+                                                          : reinterpret_cast<NMTTDISPINFOA*>(pHdr)->uFlags;
         UINT_PTR nTool = pHdr->idFrom;
-        if (pInfoW->uFlags & TTF_IDISHWND)
+        if (uTipFlags & TTF_IDISHWND)
             nTool = static_cast<UINT_PTR>(GetDlgCtrlID(reinterpret_cast<HWND>(nTool)));
         int nId = static_cast<int>(nTool);
         HINSTANCE hStrModule = nullptr;
