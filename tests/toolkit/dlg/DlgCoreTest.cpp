@@ -10,6 +10,8 @@
 #include "tests/common/ScratchKey.h"
 #include "tests/toolkit/dlg/DlgTestRes.h"
 #include "tests/toolkit/dlg/DlgTestUtil.h"
+#include <shlobj.h>
+#include <wctype.h>
 #include <string>
 #include <vector>
 
@@ -694,6 +696,67 @@ TEST_F(CSDlgTest, TopmostUntilFirstActivatedAndStayingHidden)
     ShowWindow(hidden.hWnd, SW_SHOW);
     EXPECT_EQ("init;update;", hidden.trace);  // once only
     DestroyWindow(hidden.hWnd);
+}
+
+// A drop of one path, as the shell hands it to a window.
+HDROP MakeDrop(const std::wstring& strPath)
+{
+    size_t cb = sizeof(DROPFILES) + (strPath.size() + 2) * sizeof(wchar_t);
+    HGLOBAL hMem = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, cb);
+    DROPFILES* pDrop = static_cast<DROPFILES*>(GlobalLock(hMem));
+    pDrop->pFiles = sizeof(DROPFILES);
+    pDrop->fWide = TRUE;
+    memcpy(reinterpret_cast<BYTE*>(pDrop) + sizeof(DROPFILES), strPath.c_str(), strPath.size() * sizeof(wchar_t));
+    GlobalUnlock(hMem);
+    return static_cast<HDROP>(hMem);
+}
+
+TEST_F(CSDlgTest, DroppedFileBecomesTheControlsTextUnderItsFlags)
+{
+    wchar_t szTemp[MAX_PATH];
+    GetTempPathW(MAX_PATH, szTemp);
+    GetLongPathNameW(szTemp, szTemp, MAX_PATH);
+    std::wstring strFolder = std::wstring(szTemp) + L"kvdrop";
+    CreateDirectoryW(strFolder.c_str(), nullptr);
+    std::wstring strFile = strFolder + L"\\Settings.cfg";
+    HANDLE hFile = CreateFileW(strFile.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, hFile);
+    CloseHandle(hFile);
+    // As another program may give it: forward slashes, a lower-case drive letter.
+    std::wstring strGiven = strFile;
+    for (wchar_t& ch : strGiven)
+        if (ch == L'\\')
+            ch = L'/';
+    strGiven[0] = static_cast<wchar_t>(towlower(strGiven[0]));
+
+    struct Case {
+        DWORD dwFlags;
+        std::wstring strDropped, strWant;
+    } cases[] = {
+        {CTRLF_DROP_ANY, strGiven, strFile},
+        {CTRLF_DROP_NAME_ONLY, strGiven, L"Settings.cfg"},
+        {CTRLF_DROP_FOLDER_ONLY, strGiven, strFolder},
+        {CTRLF_DROP_EXISTING_FILE, strGiven, strFile},
+        {CTRLF_DROP_EXISTING_FILE, strFolder, L"unchanged"},
+        {CTRLF_DROP_EXISTING_FILE, strFolder + L"\\missing.cfg", L"unchanged"},
+    };
+    TraceDlg dlg;
+    ASSERT_TRUE(dlg.Modeless(IDD_SAMPLE, TestModule(), nullptr, 0));
+    for (const Case& c : cases) {
+        CSCtrl edit;
+        // The edit has an object already (bound during initialisation): Init replaces it.
+        ASSERT_TRUE(edit.Init(&dlg, IDC_EDIT, nullptr, c.dwFlags));
+        EXPECT_TRUE(GetWindowLongPtrW(edit.hWnd, GWL_EXSTYLE) & WS_EX_ACCEPTFILES);
+        SetWindowTextW(edit.hWnd, L"unchanged");
+        SendMessageW(edit.hWnd, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop(c.strDropped)), 0);
+        wchar_t szText[MAX_PATH] = L"";
+        GetWindowTextW(edit.hWnd, szText, MAX_PATH);
+        EXPECT_EQ(c.strWant, szText) << c.dwFlags;
+        edit.Unsubclass();
+    }
+    DestroyWindow(dlg.hWnd);
+    DeleteFileW(strFile.c_str());
+    RemoveDirectoryW(strFolder.c_str());
 }
 
 class AboutDlg : public CSDlgMain {
