@@ -1,5 +1,5 @@
-// PNG writer for test screenshots: one IDAT of stored deflate blocks.
-#include "tests/toolkit/dlg/PngFile.h"
+// Screen captures and the PNG writer for test screenshots.
+#include "tests/common/PngCapture.h"
 #include <stdio.h>
 
 namespace {

@@ -1,4 +1,5 @@
-// Screen captures of windows written as PNG files (uncompressed deflate blocks).
+// Screen captures of windows for tests that save screenshots, written as PNG files
+// (uncompressed deflate blocks). The display is what Xvfb shows.
 #pragma once
 #include <windows.h>
 #include <string>
