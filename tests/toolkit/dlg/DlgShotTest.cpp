@@ -4,7 +4,7 @@
 #include "toolkit/CSDlg.h"
 #include "tests/toolkit/dlg/DlgTestRes.h"
 #include "tests/toolkit/dlg/DlgTestUtil.h"
-#include "tests/common/PngCapture.h"
+#include "tests/toolkit/dlg/PngFile.h"
 #include <stdio.h>
 #include <set>
 #include <string>

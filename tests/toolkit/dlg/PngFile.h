@@ -1,5 +1,4 @@
-// Screen captures of windows for tests that save screenshots, written as PNG files
-// (uncompressed deflate blocks). The display is what Xvfb shows.
+// Screen captures of windows written as PNG files (uncompressed deflate blocks).
 #pragma once
 #include <windows.h>
 #include <string>

@@ -1,5 +1,5 @@
-// Screen captures and the PNG writer for test screenshots.
-#include "tests/common/PngCapture.h"
+// PNG writer for test screenshots: one IDAT of stored deflate blocks.
+#include "tests/toolkit/dlg/PngFile.h"
 #include <stdio.h>
 
 namespace {
