@@ -53,12 +53,15 @@ int IsDirectResultMsg(UINT uMsg)
     return 0;
 }
 
+// Work areas of the monitors, as EnumDisplayMonitors lists them.
+struct WorkAreas {
+    RECT rc[kMaxMonitors];
+    int n;
+};
+
 BOOL CALLBACK CollectWorkArea(HMONITOR hMon, HDC, LPRECT, LPARAM lParam)
 {
-    struct Areas {
-        RECT rc[kMaxMonitors];
-        int n;
-    }* pAreas = reinterpret_cast<Areas*>(lParam);
+    WorkAreas* pAreas = reinterpret_cast<WorkAreas*>(lParam);
     MONITORINFO mi = {sizeof(mi)};
     if (pAreas->n < kMaxMonitors && GetMonitorInfoW(hMon, &mi))
         pAreas->rc[pAreas->n++] = mi.rcWork;
@@ -183,10 +186,7 @@ void CSDlg::ApplyPlacementOnInit(int* pnShowCmd)
     SetWindowPlacement(hWnd, &wp);
     // A stored place that no monitor shows any more (a monitor removed, the resolution
     // lowered) comes back onto the nearest work area.
-    struct {
-        RECT rc[kMaxMonitors];
-        int n;
-    } areas = {};
+    WorkAreas areas = {};
     EnumDisplayMonitors(nullptr, nullptr, CollectWorkArea, reinterpret_cast<LPARAM>(&areas));
     RECT rcWnd;
     if (GetWindowRect(hWnd, &rcWnd) &&
