@@ -194,8 +194,8 @@ UINT DrawHTML::GetLinkAreaID(const DrawHTMLLinks* pLinksIn, int nX, int nY)
     return pArea ? pArea->nCmdID : 0;
 }
 
-void DrawHTML::PaintArea(HtmlCanvas& measure, HtmlCanvas& target, const RECT& rcClient, const wchar_t* pszText,
-                         int nLen, int bFill, DrawHTMLLinks* pLinksOut, const HtmlColors& colors, int bFocus)
+int DrawHTML::PaintArea(HtmlCanvas& measure, HtmlCanvas& target, const RECT& rcClient, const wchar_t* pszText,
+                        int nLen, int bFill, DrawHTMLLinks* pLinksOut, const HtmlColors& colors, int bFocus)
 {
     if (bFill)
         target.FillRect(rcClient, colors.crBkg);
@@ -204,10 +204,10 @@ void DrawHTML::PaintArea(HtmlCanvas& measure, HtmlCanvas& target, const RECT& rc
     if (!pszText || nLen <= 0) {
         if (pLinksOut)
             pLinksOut->Reset();
-        return;
+        return 0;
     }
     Layout(Measure, measure, &rcClient, pszText, nLen, pLinksOut, colors);
-    Layout(Paint, target, nullptr, pszText, nLen, pLinksOut, colors);
+    return Layout(Paint, target, nullptr, pszText, nLen, pLinksOut, colors);
 }
 
 int DrawHTML::Layout(int nPassIn, HtmlCanvas& canvas, const RECT* prc, const wchar_t* pszText, int nLen,
@@ -563,6 +563,8 @@ int DrawHTML::GetNextWord(const wchar_t*& p, const wchar_t* pStop, int bTagAsTex
                 nSkip = nEntity;
             }
         }
+        if (nAdded == 0)
+            aWordStarts[nWordStarts++] = static_cast<short>(nLineBuf);
         szLine[nLineBuf] = c;
         apSrc[nLineBuf] = p;
         ++nLineBuf;
@@ -606,16 +608,35 @@ void DrawHTML::DrawPiece(int n, int bLast)
     x += nOffset + size.cx;
 }
 
-void DrawHTML::EndLinkRectAtEdge()
+void DrawHTML::EmptyLine()
 {
-    if (pLinkArea)
+    nLineBuf = 0;
+    nWordStarts = 0;
+}
+
+// A link that wraps before anything of it was drawn on the line keeps no area there.
+void DrawHTML::EndLinkRectAtEdge(int bDrawing)
+{
+    if (!pLinkArea)
+        return;
+    RECT* pr = pLinkArea->GetCurrentRect();
+    bReuseLinkRect = !bDrawing && pr && pr->left == x - rc.left && pr->top == y - rc.top;
+    if (!bReuseLinkRect)
         pLinkArea->EndRect(rc.right - rc.left, y + nLineHeight - rc.top);
 }
 
 void DrawHTML::StartLinkRectAtLeft()
 {
-    if (pLinkArea)
+    if (!pLinkArea)
+        return;
+    RECT* pr = pLinkArea->GetCurrentRect();
+    if (bReuseLinkRect && pr) {
+        pr->left = pr->right = 0;
+        pr->top = pr->bottom = y - rc.top;
+    } else {
         pLinkArea->StartRect(0, y - rc.top);
+    }
+    bReuseLinkRect = 0;
 }
 
 int DrawHTML::WriteText(const wchar_t*& p, const wchar_t* pStop, int bTagAsText)
@@ -625,8 +646,9 @@ int DrawHTML::WriteText(const wchar_t*& p, const wchar_t* pStop, int bTagAsText)
         return 0;
     }
     const int nWidth = rc.right - rc.left;
-    nLineBuf = 0;
+    EmptyLine();
     const wchar_t* pSpace = p;
+    // A space at the start of a line is not drawn, so it is not gathered either.
     if (SkipWhitespace(p, pStop) && x > rc.left) {
         szLine[0] = L' ';
         apSrc[0] = pSpace;
@@ -638,50 +660,56 @@ int DrawHTML::WriteText(const wchar_t*& p, const wchar_t* pStop, int bTagAsText)
         int nX = x - rc.left;
         int nW = MeasureLine(nLineBuf);
         if (nW > nWidth - 2) {
-            // Longer than a whole line: cut between characters, at the last space when the
-            // buffer holds one. At the left edge one character always stays, so every line
-            // makes progress however narrow the rectangle is.
+            // The line is full: cut it where it fits, back at the start of the word that does
+            // not fit, or when it is a single word, at its last space or between characters.
+            // At the left edge one character always stays, so every line makes progress
+            // however narrow the rectangle is.
             int n = nLineBuf;
             int nKeep = nX == 0 ? 1 : 0;
             while (n > nKeep && nX + MeasureLine(n) > nWidth - 2)
                 --n;
             if (n < nLineBuf) {
-                int iSpace = -1;
-                for (int i = n - 1; i >= 1; --i) {
-                    if (IsSpace(szLine[i])) {
-                        iSpace = i;
-                        break;
-                    }
+                int nCut = 0;
+                for (int i = nWordStarts - 1; i >= 0 && !nCut; --i) {
+                    if (aWordStarts[i] > 0 && aWordStarts[i] <= n)
+                        nCut = aWordStarts[i];
                 }
-                if (iSpace > 0) {
-                    int j = iSpace;
-                    while (j > 0 && IsSpace(szLine[j - 1]))
-                        --j;
-                    if (j > 0)
-                        n = j;
+                if (!nCut) {
+                    int iSpace = 0;
+                    for (int i = n - 1; i >= 1 && !iSpace; --i) {
+                        if (IsSpace(szLine[i]))
+                            iSpace = i;
+                    }
+                    nCut = iSpace;
+                }
+                if (nCut > 0) {
+                    n = nCut;
+                    while (n > 0 && szLine[n - 1] == L' ')
+                        --n;
                 }
                 p = apSrc[n];
                 nLineBuf = n;
             }
-            EndLinkRectAtEdge();
+            EndLinkRectAtEdge(nLineBuf > 0);
             DrawPiece(nLineBuf, 0);
             NextLine(0);
             StartLinkRectAtLeft();
-            nLineBuf = 0;
+            EmptyLine();
             if (y + nLineHeight >= rc.bottom) {
                 bFull = 1;
                 return 0;
             }
         } else if (nX + nW > nWidth - 2) {
-            EndLinkRectAtEdge();
+            // The last word does not fit after what the line holds: it starts the next line.
             p = apSrc[nWordStart];
             nLineBuf = nWordStart;
             while (nLineBuf > 0 && szLine[nLineBuf - 1] == L' ')
                 --nLineBuf;
+            EndLinkRectAtEdge(nLineBuf > 0);
             DrawPiece(nLineBuf, 0);
             NextLine(0);
             StartLinkRectAtLeft();
-            nLineBuf = 0;
+            EmptyLine();
             if (y + nLineHeight >= rc.bottom) {
                 bFull = 1;
                 return 0;
@@ -691,7 +719,7 @@ int DrawHTML::WriteText(const wchar_t*& p, const wchar_t* pStop, int bTagAsText)
         if (SkipWhitespace(p, pStop) && (nLineBuf > 0 || x > rc.left)) {
             if (nLineBuf >= LineBufSize - 1) {
                 DrawPiece(nLineBuf, 0);
-                nLineBuf = 0;
+                EmptyLine();
             }
             szLine[nLineBuf] = L' ';
             apSrc[nLineBuf] = pSpace;
@@ -702,7 +730,7 @@ int DrawHTML::WriteText(const wchar_t*& p, const wchar_t* pStop, int bTagAsText)
         if (nLineBuf >= LineBufSize - 1) {
             // A line longer than the buffer: draw what it holds and go on on the same line.
             DrawPiece(nLineBuf, 0);
-            nLineBuf = 0;
+            EmptyLine();
         }
         nWordStart = nLineBuf;
         bWord = GetNextWord(p, pStop, 0) > 0;

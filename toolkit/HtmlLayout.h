@@ -88,8 +88,8 @@ public:
     int Layout(int nPass, HtmlCanvas& canvas, const RECT* prc, const wchar_t* pszText, int nLen,
                DrawHTMLLinks* pLinks, const HtmlColors& colors);
     // A whole client area: optional background fill, focus frame, then both passes (the
-    // measuring one on its own surface).
-    void PaintArea(HtmlCanvas& measure, HtmlCanvas& target, const RECT& rcClient, const wchar_t* pszText,
+    // measuring one on its own surface). Returns the height of the text, 0 when it is empty.
+    int PaintArea(HtmlCanvas& measure, HtmlCanvas& target, const RECT& rcClient, const wchar_t* pszText,
                    int nLen, int bFill, DrawHTMLLinks* pLinks, const HtmlColors& colors, int bFocus);
 
     // The same on a device context with the tools' font and colours (painting module).
@@ -140,6 +140,9 @@ private:
     wchar_t szLine[LineBufSize];
     const wchar_t* apSrc[LineBufSize];
     int nLineBuf = 0;
+    short aWordStarts[LineBufSize];  // where each word of the buffer begins
+    int nWordStarts = 0;
+    int bReuseLinkRect = 0;          // the link's rectangle on the line left holds nothing
 
     void StartLineHeight();
     void GrowLineHeight(int nHeight);
@@ -158,6 +161,7 @@ private:
     int SkipWhitespace(const wchar_t*& p, const wchar_t* pStop);
     int MeasureLine(int n);
     void DrawPiece(int n, int bLast);
-    void EndLinkRectAtEdge();
+    void EmptyLine();
+    void EndLinkRectAtEdge(int bDrawing);
     void StartLinkRectAtLeft();
 };
