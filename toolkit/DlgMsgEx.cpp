@@ -1,0 +1,389 @@
+// DlgMsgEx: icon, message, button sets, the check box, keys and topmost display.
+#include "toolkit/DlgMsgEx.h"
+#include "foundation/ProductInfo.h"
+#include "foundation/WinVersion.h"
+#include "toolkit/CompanyMsg.h"
+#include "toolkit/Msg.h"
+#include "toolkit/MsgExRes.h"
+#include "toolkit/MsgExState.h"
+#include <dbt.h>
+
+namespace {
+
+const int kButtons[] = {IDC_MSGEX_FIRST, IDC_MSGEX_SECOND, IDC_MSGEX_CANCEL};
+const int kLinkCode = 150;  // product message: a link of a message box was clicked
+
+RECT ItemRect(HWND hDlg, int nId)
+{
+    RECT rc = {};
+    HWND hItem = GetDlgItem(hDlg, nId);
+    if (hItem && GetWindowRect(hItem, &rc))
+        MapWindowPoints(nullptr, hDlg, reinterpret_cast<POINT*>(&rc), 2);
+    return rc;
+}
+
+void SetItemRect(HWND hDlg, int nId, int x, int y, int cx, int cy)
+{
+    HWND hItem = GetDlgItem(hDlg, nId);
+    if (hItem)
+        SetWindowPos(hItem, nullptr, x, y, cx, cy, SWP_NOACTIVATE | SWP_NOZORDER);
+}
+
+void MoveResizeItem(HWND hDlg, int nId, int dx, int dy, int dw, int dh)
+{
+    RECT rc = ItemRect(hDlg, nId);
+    SetItemRect(hDlg, nId, rc.left + dx, rc.top + dy, rc.right - rc.left + dw, rc.bottom - rc.top + dh);
+}
+
+// Moves the controls nFirst..nLast (template order) together so that the span from the
+// first one's left edge to the last one's right edge is centred in the client area.
+void CentreRun(HWND hDlg, int nFirst, int nLast)
+{
+    RECT rcClient, rcFirst = ItemRect(hDlg, nFirst), rcLast = ItemRect(hDlg, nLast);
+    GetClientRect(hDlg, &rcClient);
+    int dx = (rcClient.right - (rcLast.right - rcFirst.left)) / 2 - rcFirst.left;
+    for (int nId = nFirst; nId <= nLast; ++nId)
+        if (GetDlgItem(hDlg, nId))
+            MoveResizeItem(hDlg, nId, dx, 0, 0, 0);
+}
+
+void MoveToSlot(HWND hDlg, int nId, int nSlot)
+{
+    RECT rc = ItemRect(hDlg, nId), rcSlot = ItemRect(hDlg, nSlot);
+    SetItemRect(hDlg, nId, rcSlot.left, rcSlot.top, rc.right - rc.left, rc.bottom - rc.top);
+}
+
+} // namespace
+
+DlgMsgEx::DlgMsgEx(UINT uMsgFlags, const wchar_t* pszMessage, int* pnCheckState)
+    : uFlags(uMsgFlags), pszText(pszMessage ? pszMessage : L""), pnCheck(pnCheckState)
+{
+    if (pnCheck && *pnCheck)
+        SetFlags(0x80000000u, 1);
+}
+
+DlgMsgEx::~DlgMsgEx() = default;
+
+int DlgMsgEx::IconIdFor(UINT uFlags)
+{
+    switch (uFlags & MB_ICONMASK) {
+    case MB_ICONHAND:
+        return IDI_MSGEX_ERROR;
+    case MB_ICONQUESTION:
+        return IDI_MSGEX_QUESTION;
+    case MB_ICONEXCLAMATION:
+        return IDI_MSGEX_WARNING;
+    default:
+        return IDI_MSGEX_INFO;
+    }
+}
+
+int DlgMsgEx::CancelResultFor(int nSet)
+{
+    return nSet == MB_YESNO ? IDNO : IDCANCEL;
+}
+
+int DlgMsgEx::FirstButtonCommand(int nSet)
+{
+    switch (nSet) {
+    case MB_OK:
+    case MB_OKCANCEL:
+        return IDOK;
+    case MB_ABORTRETRYIGNORE:
+    case MB_RETRYCANCEL:
+    case MB_CANCELTRYCONTINUE:
+        return IDRETRY;
+    case MB_YESNOCANCEL:
+    case MB_YESNO:
+        return IDYES;
+    default:
+        return 0;
+    }
+}
+
+int DlgMsgEx::SecondButtonCommand(int nSet, UINT uFlags)
+{
+    switch (nSet) {
+    case MB_YESNOCANCEL:
+    case MB_YESNO:
+        return IDNO;
+    case MB_ABORTRETRYIGNORE:
+    case MB_CANCELTRYCONTINUE:
+        return IDCONTINUE;
+    case MB_RETRYCANCEL:
+        return (uFlags & MSGEX_CONTINUE) ? IDCONTINUE : 0;
+    default:
+        return 0;
+    }
+}
+
+int DlgMsgEx::DefaultButtonFor(UINT uFlags)
+{
+    switch (uFlags & MB_DEFMASK) {
+    case MB_DEFBUTTON3:
+        return IDC_MSGEX_CANCEL;
+    case MB_DEFBUTTON2:
+        return IDC_MSGEX_SECOND;
+    default:
+        return IDC_MSGEX_FIRST;
+    }
+}
+
+int DlgMsgEx::PreTranslateMessage(MSG* pMsg)
+{
+    if (!hWnd || !pMsg || (pMsg->hwnd != hWnd && !IsChild(hWnd, pMsg->hwnd)))
+        return 0;
+    HACCEL hAccel = MsgExState::GetAccelerators();
+    return hAccel && TranslateAcceleratorW(hWnd, hAccel, pMsg);
+}
+
+LRESULT DlgMsgEx::OnWndMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    if (uMsg == WM_DEVICECHANGE && wParam == DBT_DEVICEARRIVAL && (uFlags & MSGEX_RETRY_ON_DEVICE)) {
+        int nSet = GetButtonSet();
+        if (nSet == MB_ABORTRETRYIGNORE || nSet == MB_RETRYCANCEL || nSet == MB_CANCELTRYCONTINUE)
+            SimulateButton(IDC_MSGEX_FIRST);
+    }
+    return CSDlg::OnWndMessage(uMsg, wParam, lParam);
+}
+
+int DlgMsgEx::OnInitDialog(WPARAM wParam, LPARAM lParam)
+{
+    bHasCancelCtrl = GetDlgItem(IDCANCEL) != nullptr;
+    if (uFlags & MSGEX_TOPMOST_ONCE)
+        SetFlags(0x400, 1);
+    int nResult = CSDlg::OnInitDialog(wParam, lParam);
+    // The focus is set here: the dialog manager must not put it back on the first button.
+    return bFocusMoved ? 0 : nResult;
+}
+
+void DlgMsgEx::OnInitDone()
+{
+    CSDlg::OnInitDone();
+    SetText(kProductCaption);
+
+    SetDlgItemTextW(IDC_MSGEX_TEXT, pszText);
+    FitText();
+
+    if (pnCheck)
+        CheckDlgButton(IDC_MSGEX_CHECK, *pnCheck ? BST_CHECKED : BST_UNCHECKED);
+    else
+        DropCheckBox();
+
+    if (uFlags & (MB_TOPMOST | MSGEX_TOPMOST_ONCE))
+        SetWindowPos(hWnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    SetForegroundWindow(hWnd);
+
+    LayOutButtons();
+
+    btnIcon.Init(this, IDC_MSGEX_ICON, nullptr, 0);
+    btnIcon.SetIcon(KVModule::Engine(), IconIdFor(uFlags), MsgExIconSize());
+    if ((uFlags & MSGEX_SHIELD) && WinVista())
+        SendDlgItemMessageW(hWnd, IDC_MSGEX_FIRST, BCM_SETSHIELD, 0, TRUE);
+
+    const int nDefault = DefaultButtonFor(uFlags);
+    if (pnCheck && *pnCheck) {
+        SimulateButton(nDefault);
+    } else if (nDefault != IDC_MSGEX_FIRST) {
+        SendMessageW(hWnd, WM_NEXTDLGCTL, GetDlgItem(nDefault) ? reinterpret_cast<WPARAM>(GetDlgItem(nDefault)) : 0,
+                     TRUE);
+        bFocusMoved = 1;
+    }
+}
+
+void DlgMsgEx::FitText()
+{
+    HWND hText = GetDlgItem(IDC_MSGEX_TEXT);
+    if (!hText)
+        return;
+    RECT rcClient;
+    GetClientRect(hText, &rcClient);
+    HDC hdc = GetDC(hText);
+    if (!hdc)
+        return;
+    HGDIOBJ hOld = SelectObject(hdc, reinterpret_cast<HFONT>(SendMessageW(hText, WM_GETFONT, 0, 0)));
+    RECT rc = {0, 0, rcClient.right, 0};
+    DRAWTEXTPARAMS dtp = {sizeof(dtp)};
+    DrawTextExW(hdc, const_cast<wchar_t*>(pszText), -1, &rc,
+                DT_CALCRECT | DT_WORDBREAK | DT_NOFULLWIDTHCHARBREAK | DT_NOPREFIX, &dtp);
+    SelectObject(hdc, hOld);
+    ReleaseDC(hText, hdc);
+    if (rc.bottom <= rcClient.bottom && rc.right <= rcClient.right)
+        return;
+    int dx = rc.right > rcClient.right ? rc.right - rcClient.right : 0;
+    int dy = rc.bottom > rcClient.bottom ? rc.bottom - rcClient.bottom + 20 : 0;
+    GrowBy(dx, dy);
+}
+
+void DlgMsgEx::GrowBy(int dx, int dy)
+{
+    RECT rc;
+    GetWindowRect(hWnd, &rc);
+    const int nCallsBefore = nResizeCalls;
+    SetWindowPos(hWnd, nullptr, 0, 0, rc.right - rc.left + dx, rc.bottom - rc.top + dy,
+                 SWP_NOMOVE | SWP_NOACTIVATE | SWP_NOZORDER);
+    if (nResizeCalls == nCallsBefore)
+        OnResize(dx, dy);
+}
+
+void DlgMsgEx::DropCheckBox()
+{
+    HWND hCheck = GetDlgItem(IDC_MSGEX_CHECK);
+    if (!hCheck)
+        return;
+    EnableWindow(hCheck, FALSE);
+    ShowWindow(hCheck, SW_HIDE);
+    const int nBand = ItemRect(hWnd, IDC_MSGEX_LINE).top - ItemRect(hWnd, IDC_MSGEX_CHECK).top;
+    if (nBand > 0)
+        GrowBy(0, -nBand);
+}
+
+void DlgMsgEx::OnResize(int dx, int dy)
+{
+    ++nResizeCalls;
+    if (!hWnd || (!dx && !dy))
+        return;
+    if (dx > 0 || dy > 0)
+        MoveResizeItem(hWnd, IDC_MSGEX_TEXT, 0, 0, dx, dy);
+    MoveResizeItem(hWnd, IDC_MSGEX_FRAME, 0, 0, dx, dy);
+    MoveResizeItem(hWnd, IDC_MSGEX_CHECK, 0, dy, 0, 0);
+    MoveResizeItem(hWnd, IDC_MSGEX_LINE, 0, dy, 0, 0);
+    for (int nId : kButtons)
+        MoveResizeItem(hWnd, nId, 0, dy, 0, 0);
+    InvalidateRect(hWnd, nullptr, TRUE);
+}
+
+void DlgMsgEx::LayOutButtons()
+{
+    const wchar_t* pszCancel = (uFlags & MSGEX_CONTINUE) ? L"&Continue" : L"&Cancel";
+    auto hide = [this](int nId) {
+        EnableWindow(GetDlgItem(nId), FALSE);
+        ShowWindow(GetDlgItem(nId), SW_HIDE);
+    };
+    switch (GetButtonSet()) {
+    case MB_OK:
+    default:
+        SetDlgItemTextW(IDC_MSGEX_FIRST, L"OK");
+        hide(IDC_MSGEX_SECOND);
+        hide(IDC_MSGEX_CANCEL);
+        CentreRun(hWnd, IDC_MSGEX_FIRST, IDC_MSGEX_FIRST);
+        break;
+    case MB_OKCANCEL:
+    case MB_RETRYCANCEL:
+        SetDlgItemTextW(IDC_MSGEX_FIRST, GetButtonSet() == MB_OKCANCEL ? L"OK" : L"&Retry");
+        hide(IDC_MSGEX_SECOND);
+        MoveToSlot(hWnd, IDC_MSGEX_CANCEL, IDC_MSGEX_SECOND);
+        SetDlgItemTextW(IDC_MSGEX_CANCEL, pszCancel);
+        CentreRun(hWnd, IDC_MSGEX_FIRST, IDC_MSGEX_CANCEL);
+        break;
+    case MB_ABORTRETRYIGNORE:
+    case MB_CANCELTRYCONTINUE:
+        SetDlgItemTextW(IDC_MSGEX_FIRST, L"&Retry");
+        SetDlgItemTextW(IDC_MSGEX_SECOND, L"&Continue");
+        SetDlgItemTextW(IDC_MSGEX_CANCEL, L"&Cancel");
+        break;
+    case MB_YESNOCANCEL:
+        SetDlgItemTextW(IDC_MSGEX_FIRST, L"&Yes");
+        SetDlgItemTextW(IDC_MSGEX_SECOND, L"&No");
+        SetDlgItemTextW(IDC_MSGEX_CANCEL, L"&Cancel");
+        break;
+    case MB_YESNO:
+        SetDlgItemTextW(IDC_MSGEX_FIRST, L"&Yes");
+        SetDlgItemTextW(IDC_MSGEX_SECOND, L"&No");
+        hide(IDC_MSGEX_CANCEL);
+        CentreRun(hWnd, IDC_MSGEX_FIRST, IDC_MSGEX_SECOND);
+        break;
+    }
+}
+
+int DlgMsgEx::OnCommand(int nId, int nCode, HWND hCtrl)
+{
+    if (nCode != 0 && nCode != 1)
+        return CSDlg::OnCommand(nId, nCode, hCtrl);
+    const int nSet = GetButtonSet();
+    switch (nId) {
+    case IDOK:
+    case IDRETRY:
+    case IDYES:
+    case IDNO:
+    case IDCONTINUE:
+        CloseDialog(nId, 0);
+        return 1;
+    case IDCANCEL:
+    case IDM_MSGEX_ESC:
+    case IDC_MSGEX_CANCEL:
+        CloseDialog(CancelResultFor(nSet), 0);
+        return 1;
+    case IDC_MSGEX_FIRST:
+        if (FirstButtonCommand(nSet))
+            PostMessageW(hWnd, WM_COMMAND, static_cast<WPARAM>(FirstButtonCommand(nSet)), 0);
+        return 1;
+    case IDC_MSGEX_SECOND:
+        if (SecondButtonCommand(nSet, uFlags))
+            PostMessageW(hWnd, WM_COMMAND, static_cast<WPARAM>(SecondButtonCommand(nSet, uFlags)), 0);
+        return 1;
+    case IDM_MSGEX_NEXT:
+        SendMessageW(hWnd, WM_NEXTDLGCTL, 0, FALSE);
+        return 1;
+    case IDM_MSGEX_PREV:
+        SendMessageW(hWnd, WM_NEXTDLGCTL, 1, FALSE);
+        return 1;
+    case IDM_MSGEX_ENTER:
+        PressFocusedButton();
+        return 1;
+    case IDC_MSGEX_TEXT:
+        if (uFlags & MSGEX_HTML)
+            OnLinkClicked();
+        return 1;
+    default:
+        return CSDlg::OnCommand(nId, nCode, hCtrl);
+    }
+}
+
+void DlgMsgEx::PressFocusedButton()
+{
+    HWND hFocus = ::GetFocus();
+    for (int nId : kButtons) {
+        HWND hButton = GetDlgItem(nId);
+        if (hButton && hButton == hFocus && IsWindowEnabled(hButton)) {
+            PostMessageW(hWnd, WM_COMMAND, MAKEWPARAM(nId, BN_CLICKED), reinterpret_cast<LPARAM>(hButton));
+            return;
+        }
+    }
+}
+
+// The owner chain is asked on this thread only: the message carries a pointer.
+void DlgMsgEx::OnLinkClicked()
+{
+    unsigned nResult = 0;
+    if (MsgExState::pfnLinkCallback) {
+        nResult = MsgExState::pfnLinkCallback(hWnd, MsgExState::pLinkData);
+    } else {
+        for (HWND hOwner = ::GetWindow(hWnd, GW_OWNER); hOwner && !nResult; hOwner = ::GetWindow(hOwner, GW_OWNER)) {
+            if (GetWindowThreadProcessId(hOwner, nullptr) != GetCurrentThreadId())
+                break;
+            int nAnswer = 0;
+            LRESULT lAnswered = SendMyCompanyMsg(hOwner, kLinkCode, reinterpret_cast<LPARAM>(&nAnswer));
+            if (lAnswered)
+                nResult = static_cast<unsigned>(nAnswer ? nAnswer : static_cast<int>(lAnswered));
+        }
+    }
+    if (nResult)
+        CloseDialog(static_cast<int>(nResult), 0);
+}
+
+int DlgMsgEx::OnSysCommand(UINT uCmd, int x, int y)
+{
+    if (uCmd == SC_CLOSE) {
+        PostMessageW(hWnd, WM_COMMAND, IDCANCEL, 0);
+        return 1;
+    }
+    return CSDlg::OnSysCommand(uCmd, x, y);
+}
+
+int DlgMsgEx::CanClose(int nResult)
+{
+    if (pnCheck)
+        *pnCheck = IsDlgButtonChecked(IDC_MSGEX_CHECK) == BST_CHECKED ? 1 : 0;
+    return CSDlg::CanClose(nResult);
+}
