@@ -2,7 +2,6 @@
 #include "toolkit/DlgMsgEx.h"
 #include "foundation/ProductInfo.h"
 #include "foundation/WinVersion.h"
-#include "toolkit/CompanyMsg.h"
 #include "toolkit/Msg.h"
 #include "toolkit/MsgExRes.h"
 #include "toolkit/MsgExState.h"
@@ -59,7 +58,7 @@ DlgMsgEx::DlgMsgEx(UINT uMsgFlags, const wchar_t* pszMessage, int* pnCheckState)
     : uFlags(uMsgFlags), pszText(pszMessage ? pszMessage : L""), pnCheck(pnCheckState)
 {
     if (pnCheck && *pnCheck)
-        SetFlags(0x80000000u, 1);
+        SetFlags(DLGF_STAY_HIDDEN, 1);
 }
 
 DlgMsgEx::~DlgMsgEx() = default;
@@ -151,7 +150,7 @@ int DlgMsgEx::OnInitDialog(WPARAM wParam, LPARAM lParam)
 {
     bHasCancelCtrl = GetDlgItem(IDCANCEL) != nullptr;
     if (uFlags & MSGEX_TOPMOST_ONCE)
-        SetFlags(0x400, 1);
+        SetFlags(DLGF_TOPMOST_UNTIL_ACTIVE, 1);
     int nResult = CSDlg::OnInitDialog(wParam, lParam);
     // The focus is set here: the dialog manager must not put it back on the first button.
     return bFocusMoved ? 0 : nResult;
@@ -352,7 +351,7 @@ void DlgMsgEx::PressFocusedButton()
     }
 }
 
-// The owner chain is asked on this thread only: the message carries a pointer.
+// The owner chain is asked on this thread only (SendLocalPtrMsg): the message carries a pointer.
 void DlgMsgEx::OnLinkClicked()
 {
     unsigned nResult = 0;
@@ -360,10 +359,8 @@ void DlgMsgEx::OnLinkClicked()
         nResult = MsgExState::pfnLinkCallback(hWnd, MsgExState::pLinkData);
     } else {
         for (HWND hOwner = ::GetWindow(hWnd, GW_OWNER); hOwner && !nResult; hOwner = ::GetWindow(hOwner, GW_OWNER)) {
-            if (GetWindowThreadProcessId(hOwner, nullptr) != GetCurrentThreadId())
-                break;
             int nAnswer = 0;
-            LRESULT lAnswered = SendMyCompanyMsg(hOwner, kLinkCode, reinterpret_cast<LPARAM>(&nAnswer));
+            LRESULT lAnswered = SendLocalPtrMsg(hOwner, kLinkCode, &nAnswer);
             if (lAnswered)
                 nResult = static_cast<unsigned>(nAnswer ? nAnswer : static_cast<int>(lAnswered));
         }
@@ -381,7 +378,7 @@ int DlgMsgEx::OnSysCommand(UINT uCmd, int x, int y)
     return CSDlg::OnSysCommand(uCmd, x, y);
 }
 
-int DlgMsgEx::CanClose(int nResult)
+int DlgMsgEx::CanClose(INT_PTR nResult)
 {
     if (pnCheck)
         *pnCheck = IsDlgButtonChecked(IDC_MSGEX_CHECK) == BST_CHECKED ? 1 : 0;

@@ -31,7 +31,7 @@ public:
     int OnInitDialog(WPARAM wParam, LPARAM lParam) override;
     int OnCommand(int nId, int nCode, HWND hCtrl) override;
     int OnSysCommand(UINT uCmd, int x, int y) override;
-    int CanClose(int nResult) override;
+    int CanClose(INT_PTR nResult) override;
     void OnResize(int dx, int dy) override;
     void OnInitDone() override;
 

@@ -24,9 +24,6 @@ HACCEL MsgExState::GetAccelerators()
 
 namespace {
 
-// The thread message with which a dialog's own loop learns that its window is gone.
-const UINT kDialogLoopEnd = WM_USER + 10;
-
 void Append(wchar_t* pszBuf, int nBuf, const wchar_t* pszMore)
 {
     size_t n = wcslen(pszBuf);
@@ -61,7 +58,7 @@ int WaitForOpenBox(int* pnLoopEnds)
             PostQuitMessage(static_cast<int>(msg.wParam));
             return 0;
         }
-        if (!msg.hwnd && msg.message == kDialogLoopEnd) {
+        if (!msg.hwnd && msg.message == WM_DLG_LOOP_END) {
             ++*pnLoopEnds;
             continue;
         }
@@ -79,7 +76,7 @@ int WaitForOpenBox(int* pnLoopEnds)
 void HandBackLoopEnds(int nLoopEnds)
 {
     while (nLoopEnds-- > 0)
-        PostThreadMessageW(GetCurrentThreadId(), kDialogLoopEnd, 0, 0);
+        PostThreadMessageW(GetCurrentThreadId(), WM_DLG_LOOP_END, 0, 0);
 }
 
 int ShowMsgEx(HWND hOwner, UINT uFlags, int* pnCheck, const wchar_t* pszText)

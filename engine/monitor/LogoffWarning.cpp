@@ -3,6 +3,7 @@
 #include "engine/service/Signals.h"
 #include "engine/service/WarningText.h"
 #include "foundation/ProductInfo.h"
+#include "toolkit/CSWnd.h"
 #include "toolkit/MsgEx.h"
 
 int (*pfnLogoffWarningBox)(HWND hOwner, UINT uFlags, const wchar_t* pszText) = MsgEx;
@@ -32,6 +33,11 @@ FullScreenCover::FullScreenCover(HWND hWnd)
     if (!hWnd || !IsWindow(hWnd))
         return;
     hCovering = hWnd;
+    if (GetWindowThreadProcessId(hWnd, nullptr) == GetCurrentThreadId()) {
+        pHooked = CSWnd::FromHandle(hWnd);
+        if (pHooked)
+            AddToWnd(pHooked);
+    }
     SetWindowPos(hWnd, nullptr, 0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN),
                  SWP_NOACTIVATE | SWP_NOZORDER);
     ShowWindow(hWnd, SW_SHOW);
@@ -45,15 +51,29 @@ FullScreenCover::~FullScreenCover()
     Restore();
 }
 
+int FullScreenCover::OnWndMessage(CSWnd*, UINT uMsg, WPARAM, LPARAM lParam, LRESULT* pResult)
+{
+    if (uMsg != WM_GETMINMAXINFO || !lParam)
+        return 0;
+    MINMAXINFO* pInfo = reinterpret_cast<MINMAXINFO*>(lParam);
+    pInfo->ptMinTrackSize.x = 1;
+    pInfo->ptMinTrackSize.y = 1;
+    *pResult = 0;
+    return 1;
+}
+
 void FullScreenCover::Restore()
 {
     HWND hWnd = hCovering;
     hCovering = nullptr;
-    if (!hWnd || !IsWindow(hWnd))
-        return;
-    SetWindowPos(hWnd, nullptr, 0, 0, 1, 1, SWP_NOMOVE | SWP_NOACTIVATE | SWP_NOZORDER);
-    ShowWindow(hWnd, SW_HIDE);
-    SetWindowPos(hWnd, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    if (hWnd && IsWindow(hWnd)) {
+        SetWindowPos(hWnd, nullptr, 0, 0, 1, 1, SWP_NOMOVE | SWP_NOACTIVATE | SWP_NOZORDER);
+        ShowWindow(hWnd, SW_HIDE);
+        SetWindowPos(hWnd, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    }
+    if (pHooked)
+        RemoveFromWnd(pHooked);
+    pHooked = nullptr;
 }
 
 void ShowLogoffWarning(MyOpts* pOpts)

@@ -2,6 +2,7 @@
 // behind it, and the box.
 #pragma once
 #include "engine/settings/MyOpts.h"
+#include "toolkit/WMHook.h"
 
 // The box of the warning: a warning icon, one OK button, topmost, brought to the front.
 const UINT kLogoffWarningFlags = MB_OK | MB_ICONEXCLAMATION | MB_TOPMOST | MB_SETFOREGROUND;
@@ -11,8 +12,9 @@ const UINT kLogoffWarningFlags = MB_OK | MB_ICONEXCLAMATION | MB_TOPMOST | MB_SE
 int GetLogoffWarningText(const MyOpts& opts, wchar_t* pszOut, int nOutChars);
 
 // Stretches a window over the primary screen, topmost, and puts it back (1 x 1, hidden, not
-// topmost) when restored or destroyed. Does nothing for a null or dead window.
-class FullScreenCover {
+// topmost) when restored or destroyed. Does nothing for a null or dead window. A window object
+// of this thread (the monitor's) is allowed below the system's minimum tracking size.
+class FullScreenCover : private WMHook {
 public:
     explicit FullScreenCover(HWND hWnd);
     ~FullScreenCover();
@@ -23,7 +25,10 @@ public:
     void Restore();
 
 private:
+    int OnWndMessage(CSWnd* pWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+
     HWND hCovering = nullptr;
+    CSWnd* pHooked = nullptr;
 };
 
 // Seam: shows the box; MsgEx in the product.

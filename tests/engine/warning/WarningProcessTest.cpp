@@ -161,7 +161,15 @@ TEST(WarningProcess, WithAMonitorItPostsTheRequestAndTheMonitorShowsItFullScreen
 
         CloseMsgEx(hBox, how);
         EXPECT_TRUE(WaitGone(hBox));
-        Sleep(300);
+        // The monitor puts its window back after the box's loop has ended.
+        auto bRestored = [hMonitor] {
+            RECT rcNow;
+            GetWindowRect(hMonitor, &rcNow);
+            return !IsWindowVisible(hMonitor) && rcNow.right - rcNow.left == 1 &&
+                   !(GetWindowLongW(hMonitor, GWL_EXSTYLE) & WS_EX_TOPMOST);
+        };
+        for (DWORD dwWait = GetTickCount(); GetTickCount() - dwWait < 5000 && !bRestored();)
+            Sleep(50);
         GetWindowRect(hMonitor, &rc);
         EXPECT_EQ(1, rc.right - rc.left);
         EXPECT_EQ(1, rc.bottom - rc.top);

@@ -5,6 +5,7 @@
 #include "tests/common/EngineModule.h"
 #include "tests/common/MsgExProbe.h"
 #include "tests/common/Screenshot.h"
+#include "toolkit/CSWnd.h"
 #include "toolkit/MsgEx.h"
 #include "toolkit/MsgExRes.h"
 #include <gtest/gtest.h>
@@ -26,36 +27,30 @@ std::wstring BuiltInText(long nMinutes)
     return strText;
 }
 
-MyOpts MakeOpts(const wchar_t* pszText, int nMinutes, int bFullScreen)
+void FillOpts(MyOpts& opts, const wchar_t* pszText, int nMinutes, int bFullScreen)
 {
-    MyOpts opts;
     opts.Reset();
     wcsncpy(opts.szMsgText, pszText, MyOpts::nTextChars - 1);
     opts.szMsgText[MyOpts::nTextChars - 1] = 0;
     opts.nMsgTimeout = nMinutes;
     opts.bFullScreen = bFullScreen;
-    return opts;
 }
 
-// A top-level window of the monitor's class, as the monitor makes it: 1 x 1, hidden, no
-// background brush.
+// A window of the monitor's class made as the monitor makes it: a window object, top-level,
+// 1 x 1, hidden, no background brush.
 class FakeMonitorWindow {
 public:
     FakeMonitorWindow()
     {
-        WNDCLASSW wc = {};
-        wc.lpfnWndProc = DefWindowProcW;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = kMonitorWndClass;
-        RegisterClassW(&wc);
-        hWnd = CreateWindowExW(0, kMonitorWndClass, kMonitorWndClass, WS_OVERLAPPED, 300, 300, 1, 1, nullptr, nullptr,
-                               GetModuleHandleW(nullptr), nullptr);
+        CSWnd::RegisterClassExW(0, kMonitorWndClass);
+        hWnd = wnd.Create(kMonitorWndClass, kMonitorWndClass, 0, 300, 300, 1, 1, GetDesktopWindow(), nullptr);
     }
     ~FakeMonitorWindow()
     {
-        DestroyWindow(hWnd);
-        UnregisterClassW(kMonitorWndClass, GetModuleHandleW(nullptr));
+        wnd.Destroy();
+        CSWnd::UnregisterClassW(kMonitorWndClass);
     }
+    CSWnd wnd;
     HWND hWnd;
 };
 
@@ -123,7 +118,8 @@ TEST_F(Warning, TextFollowsOnlyPercentDAndPercentPercentAsTheBoxShowsIt)
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(testing::Message() << "text of " << c.strText.size() << " characters, " << c.nMinutes);
-        MyOpts opts = MakeOpts(c.strText.c_str(), c.nMinutes, 0);
+        MyOpts opts;
+        FillOpts(opts, c.strText.c_str(), c.nMinutes, 0);
         wchar_t szText[512];
         GetLogoffWarningText(opts, szText, 512);
         EXPECT_EQ(c.strShown, szText);
@@ -140,7 +136,8 @@ TEST_F(Warning, TextFollowsOnlyPercentDAndPercentPercentAsTheBoxShowsIt)
 
 TEST_F(Warning, BoxIsTheWarningWithOneCentredOKTopmost)
 {
-    MyOpts opts = MakeOpts(L"", 5, 0);
+    MyOpts opts;
+        FillOpts(opts, L"", 5, 0);
     MsgExView view;
     ShowWhile(opts, [&view] {
         HWND hBox = FindMsgEx(GetCurrentProcessId());
@@ -166,7 +163,8 @@ TEST_F(Warning, FullScreenCoversThePrimaryScreenTopmostWhileTheBoxIsOpen)
     FakeMonitorWindow monitor;
     ASSERT_NE(nullptr, monitor.hWnd);
     const int cx = GetSystemMetrics(SM_CXSCREEN), cy = GetSystemMetrics(SM_CYSCREEN);
-    MyOpts opts = MakeOpts(L"", 1, 1);
+    MyOpts opts;
+        FillOpts(opts, L"", 1, 1);
     WindowState during;
     HWND hOwner = nullptr;
     MsgExView view;
@@ -203,7 +201,8 @@ TEST_F(Warning, WithoutFullScreenOrWithoutMonitorTheBoxHasNoOwner)
         SCOPED_TRACE(bWithMonitor ? "FullScreen off, monitor window present" : "FullScreen on, no monitor window");
         std::unique_ptr<FakeMonitorWindow> monitor(bWithMonitor ? new FakeMonitorWindow : nullptr);
         WindowState before = bWithMonitor ? StateOf(monitor->hWnd) : WindowState();
-        MyOpts opts = MakeOpts(L"text", 1, bWithMonitor ? 0 : 1);
+        MyOpts opts;
+        FillOpts(opts, L"text", 1, bWithMonitor ? 0 : 1);
         HWND hOwner = reinterpret_cast<HWND>(1);
         WindowState during;
         ShowWhile(opts, [&] {
@@ -235,7 +234,8 @@ TEST_F(Warning, EachWayOfClosingEndsTheWarning)
     };
     for (const auto& way : kWays) {
         SCOPED_TRACE(CloseName(way.how));
-        MyOpts opts = MakeOpts(L"", 2, 1);
+        MyOpts opts;
+        FillOpts(opts, L"", 2, 1);
         nLastResult = 0;
         bool bGone = false;
         ShowWhile(opts, [&] {
@@ -290,7 +290,8 @@ TEST_F(Warning, SecondRequestWaitsForTheOpenBoxThenShowsANewOne)
     RegisterClassW(&wc);
     HWND hRequests = CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
     ASSERT_NE(nullptr, hRequests);
-    MyOpts opts = MakeOpts(L"Idle for %d minutes", 4, 0);
+    MyOpts opts;
+        FillOpts(opts, L"Idle for %d minutes", 4, 0);
     pRequestOpts = &opts;
 
     // One request, then a second one while its box is open, then a burst of twenty more:
