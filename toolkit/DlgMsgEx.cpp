@@ -2,6 +2,7 @@
 #include "toolkit/DlgMsgEx.h"
 #include "foundation/ProductInfo.h"
 #include "foundation/WinVersion.h"
+#include "toolkit/CtrlLayout.h"
 #include "toolkit/Msg.h"
 #include "toolkit/MsgExRes.h"
 #include "toolkit/MsgExState.h"
@@ -10,47 +11,7 @@
 namespace {
 
 const int kButtons[] = {IDC_MSGEX_FIRST, IDC_MSGEX_SECOND, IDC_MSGEX_CANCEL};
-const int kLinkCode = 150;  // product message: a link of a message box was clicked
-
-RECT ItemRect(HWND hDlg, int nId)
-{
-    RECT rc = {};
-    HWND hItem = GetDlgItem(hDlg, nId);
-    if (hItem && GetWindowRect(hItem, &rc))
-        MapWindowPoints(nullptr, hDlg, reinterpret_cast<POINT*>(&rc), 2);
-    return rc;
-}
-
-void SetItemRect(HWND hDlg, int nId, int x, int y, int cx, int cy)
-{
-    HWND hItem = GetDlgItem(hDlg, nId);
-    if (hItem)
-        SetWindowPos(hItem, nullptr, x, y, cx, cy, SWP_NOACTIVATE | SWP_NOZORDER);
-}
-
-void MoveResizeItem(HWND hDlg, int nId, int dx, int dy, int dw, int dh)
-{
-    RECT rc = ItemRect(hDlg, nId);
-    SetItemRect(hDlg, nId, rc.left + dx, rc.top + dy, rc.right - rc.left + dw, rc.bottom - rc.top + dh);
-}
-
-// Moves the controls nFirst..nLast (template order) together so that the span from the
-// first one's left edge to the last one's right edge is centred in the client area.
-void CentreRun(HWND hDlg, int nFirst, int nLast)
-{
-    RECT rcClient, rcFirst = ItemRect(hDlg, nFirst), rcLast = ItemRect(hDlg, nLast);
-    GetClientRect(hDlg, &rcClient);
-    int dx = (rcClient.right - (rcLast.right - rcFirst.left)) / 2 - rcFirst.left;
-    for (int nId = nFirst; nId <= nLast; ++nId)
-        if (GetDlgItem(hDlg, nId))
-            MoveResizeItem(hDlg, nId, dx, 0, 0, 0);
-}
-
-void MoveToSlot(HWND hDlg, int nId, int nSlot)
-{
-    RECT rc = ItemRect(hDlg, nId), rcSlot = ItemRect(hDlg, nSlot);
-    SetItemRect(hDlg, nId, rcSlot.left, rcSlot.top, rc.right - rc.left, rc.bottom - rc.top);
-}
+const WPARAM kLinkCode = 150;  // product message: a link of a message box was clicked
 
 } // namespace
 
@@ -116,16 +77,33 @@ int DlgMsgEx::SecondButtonCommand(int nSet, UINT uFlags)
     }
 }
 
-int DlgMsgEx::DefaultButtonFor(UINT uFlags)
+int DlgMsgEx::DefaultButtonIndex(UINT uFlags)
 {
     switch (uFlags & MB_DEFMASK) {
     case MB_DEFBUTTON3:
-        return IDC_MSGEX_CANCEL;
+        return 2;
     case MB_DEFBUTTON2:
-        return IDC_MSGEX_SECOND;
+        return 1;
     default:
-        return IDC_MSGEX_FIRST;
+        return 0;
     }
+}
+
+// The button of the set that MB_DEFBUTTON2/3 choose, counted among the shown ones, so that a
+// set with fewer buttons gets its last one (never a hidden button nothing would press).
+int DlgMsgEx::GetDefaultButton() const
+{
+    int nShown[3], nCount = 0;
+    // The dialog itself may not be visible yet: the buttons' own style tells.
+    for (int nId : kButtons) {
+        HWND hButton = GetDlgItem(nId);
+        if (hButton && (GetWindowLongW(hButton, GWL_STYLE) & WS_VISIBLE) && IsWindowEnabled(hButton))
+            nShown[nCount++] = nId;
+    }
+    if (!nCount)
+        return IDC_MSGEX_FIRST;
+    int nIndex = DefaultButtonIndex(uFlags);
+    return nShown[nIndex < nCount ? nIndex : nCount - 1];
 }
 
 int DlgMsgEx::PreTranslateMessage(MSG* pMsg)
@@ -161,7 +139,13 @@ void DlgMsgEx::OnInitDone()
     CSDlg::OnInitDone();
     SetText(kProductCaption);
 
-    SetDlgItemTextW(IDC_MSGEX_TEXT, pszText);
+    if (uFlags & MSGEX_HTML) {
+        htmlText.Init(this, IDC_MSGEX_TEXT);
+        htmlText.SetTransparent(1);
+        htmlText.SetHTMLText(pszText);
+    } else {
+        SetDlgItemTextW(IDC_MSGEX_TEXT, pszText);
+    }
     FitText();
 
     if (pnCheck)
@@ -180,47 +164,35 @@ void DlgMsgEx::OnInitDone()
     if ((uFlags & MSGEX_SHIELD) && WinVista())
         SendDlgItemMessageW(hWnd, IDC_MSGEX_FIRST, BCM_SETSHIELD, 0, TRUE);
 
-    const int nDefault = DefaultButtonFor(uFlags);
+    const int nDefault = GetDefaultButton();
     if (pnCheck && *pnCheck) {
         SimulateButton(nDefault);
     } else if (nDefault != IDC_MSGEX_FIRST) {
-        SendMessageW(hWnd, WM_NEXTDLGCTL, GetDlgItem(nDefault) ? reinterpret_cast<WPARAM>(GetDlgItem(nDefault)) : 0,
-                     TRUE);
+        HWND hDefault = GetDlgItem(nDefault);
+        SendMessageW(hWnd, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(hDefault), TRUE);
+        SendMessageW(hWnd, DM_SETDEFID, static_cast<WPARAM>(nDefault), 0);
         bFocusMoved = 1;
     }
 }
 
 void DlgMsgEx::FitText()
 {
-    HWND hText = GetDlgItem(IDC_MSGEX_TEXT);
-    if (!hText)
-        return;
-    RECT rcClient;
-    GetClientRect(hText, &rcClient);
-    HDC hdc = GetDC(hText);
-    if (!hdc)
-        return;
-    HGDIOBJ hOld = SelectObject(hdc, reinterpret_cast<HFONT>(SendMessageW(hText, WM_GETFONT, 0, 0)));
-    RECT rc = {0, 0, rcClient.right, 0};
-    DRAWTEXTPARAMS dtp = {sizeof(dtp)};
-    DrawTextExW(hdc, const_cast<wchar_t*>(pszText), -1, &rc,
-                DT_CALCRECT | DT_WORDBREAK | DT_NOFULLWIDTHCHARBREAK | DT_NOPREFIX, &dtp);
-    SelectObject(hdc, hOld);
-    ReleaseDC(hText, hdc);
-    if (rc.bottom <= rcClient.bottom && rc.right <= rcClient.right)
-        return;
-    int dx = rc.right > rcClient.right ? rc.right - rcClient.right : 0;
-    int dy = rc.bottom > rcClient.bottom ? rc.bottom - rcClient.bottom + 20 : 0;
-    GrowBy(dx, dy);
+    RECT rcBefore;
+    GetWindowRect(hWnd, &rcBefore);
+    const int nCallsBefore = nResizeCalls;
+    AdjustHeight(IDC_MSGEX_TEXT);
+    RECT rcAfter;
+    GetWindowRect(hWnd, &rcAfter);
+    const int dx = (rcAfter.right - rcAfter.left) - (rcBefore.right - rcBefore.left);
+    const int dy = (rcAfter.bottom - rcAfter.top) - (rcBefore.bottom - rcBefore.top);
+    if (nResizeCalls == nCallsBefore && (dx || dy))
+        OnResize(dx, dy);
 }
 
 void DlgMsgEx::GrowBy(int dx, int dy)
 {
-    RECT rc;
-    GetWindowRect(hWnd, &rc);
     const int nCallsBefore = nResizeCalls;
-    SetWindowPos(hWnd, nullptr, 0, 0, rc.right - rc.left + dx, rc.bottom - rc.top + dy,
-                 SWP_NOMOVE | SWP_NOACTIVATE | SWP_NOZORDER);
+    ResizeWnd(hWnd, dx, dy);
     if (nResizeCalls == nCallsBefore)
         OnResize(dx, dy);
 }
@@ -230,9 +202,11 @@ void DlgMsgEx::DropCheckBox()
     HWND hCheck = GetDlgItem(IDC_MSGEX_CHECK);
     if (!hCheck)
         return;
-    EnableWindow(hCheck, FALSE);
-    ShowWindow(hCheck, SW_HIDE);
-    const int nBand = ItemRect(hWnd, IDC_MSGEX_LINE).top - ItemRect(hWnd, IDC_MSGEX_CHECK).top;
+    HideDlgItem(IDC_MSGEX_CHECK);
+    RECT rcLine, rcCheck;
+    if (!GetDlgItemRect(IDC_MSGEX_LINE, &rcLine) || !GetDlgItemRect(IDC_MSGEX_CHECK, &rcCheck))
+        return;
+    const int nBand = rcLine.top - rcCheck.top;
     if (nBand > 0)
         GrowBy(0, -nBand);
 }
@@ -243,37 +217,34 @@ void DlgMsgEx::OnResize(int dx, int dy)
     if (!hWnd || (!dx && !dy))
         return;
     if (dx > 0 || dy > 0)
-        MoveResizeItem(hWnd, IDC_MSGEX_TEXT, 0, 0, dx, dy);
-    MoveResizeItem(hWnd, IDC_MSGEX_FRAME, 0, 0, dx, dy);
-    MoveResizeItem(hWnd, IDC_MSGEX_CHECK, 0, dy, 0, 0);
-    MoveResizeItem(hWnd, IDC_MSGEX_LINE, 0, dy, 0, 0);
+        ResizeCtrl(IDC_MSGEX_TEXT, dx, dy);
+    ResizeCtrl(IDC_MSGEX_FRAME, dx, dy);
+    MoveCtrl(IDC_MSGEX_CHECK, 0, dy);
+    MoveCtrl(IDC_MSGEX_LINE, 0, dy);
     for (int nId : kButtons)
-        MoveResizeItem(hWnd, nId, 0, dy, 0, 0);
+        MoveCtrl(nId, 0, dy);
     InvalidateRect(hWnd, nullptr, TRUE);
 }
 
 void DlgMsgEx::LayOutButtons()
 {
     const wchar_t* pszCancel = (uFlags & MSGEX_CONTINUE) ? L"&Continue" : L"&Cancel";
-    auto hide = [this](int nId) {
-        EnableWindow(GetDlgItem(nId), FALSE);
-        ShowWindow(GetDlgItem(nId), SW_HIDE);
-    };
+    auto hide = [this](int nId) { HideDlgItem(nId); };
     switch (GetButtonSet()) {
     case MB_OK:
     default:
         SetDlgItemTextW(IDC_MSGEX_FIRST, L"OK");
         hide(IDC_MSGEX_SECOND);
         hide(IDC_MSGEX_CANCEL);
-        CentreRun(hWnd, IDC_MSGEX_FIRST, IDC_MSGEX_FIRST);
+        AlignDlgItems(IDC_MSGEX_FIRST, IDC_MSGEX_FIRST, 1);
         break;
     case MB_OKCANCEL:
     case MB_RETRYCANCEL:
         SetDlgItemTextW(IDC_MSGEX_FIRST, GetButtonSet() == MB_OKCANCEL ? L"OK" : L"&Retry");
         hide(IDC_MSGEX_SECOND);
-        MoveToSlot(hWnd, IDC_MSGEX_CANCEL, IDC_MSGEX_SECOND);
+        MoveCtrlToSlot(IDC_MSGEX_CANCEL, IDC_MSGEX_SECOND);
         SetDlgItemTextW(IDC_MSGEX_CANCEL, pszCancel);
-        CentreRun(hWnd, IDC_MSGEX_FIRST, IDC_MSGEX_CANCEL);
+        AlignDlgItems(IDC_MSGEX_FIRST, IDC_MSGEX_CANCEL, 1);
         break;
     case MB_ABORTRETRYIGNORE:
     case MB_CANCELTRYCONTINUE:
@@ -290,7 +261,7 @@ void DlgMsgEx::LayOutButtons()
         SetDlgItemTextW(IDC_MSGEX_FIRST, L"&Yes");
         SetDlgItemTextW(IDC_MSGEX_SECOND, L"&No");
         hide(IDC_MSGEX_CANCEL);
-        CentreRun(hWnd, IDC_MSGEX_FIRST, IDC_MSGEX_SECOND);
+        AlignDlgItems(IDC_MSGEX_FIRST, IDC_MSGEX_SECOND, 1);
         break;
     }
 }

@@ -1,12 +1,14 @@
 // DlgMsgEx: the dialog behind the MsgEx family (dialog 27042 of the engine library).
 #pragma once
 #include "toolkit/CSDlg.h"
+#include "toolkit/CSStaticHTML.h"
 #include "toolkit/ImageBtn.h"
 
 // Runs on the calling thread; constructed on MsgEx's stack for the time of one box.
 class DlgMsgEx : public CSDlg {
 public:
     ImageBtn btnIcon;       // control 27013
+    CSStaticHTML htmlText;  // control 27004 in HTML mode
     UINT uFlags;            // system box bits and MsgEx's own bits
     const wchar_t* pszText; // the message, owned by the caller
     int* pnCheck;           // the caller's check box state, or null: no check box
@@ -23,8 +25,9 @@ public:
     // The commands posted for the first and the second button (0: none).
     static int FirstButtonCommand(int nSet);
     static int SecondButtonCommand(int nSet, UINT uFlags);
-    // The control that MB_DEFBUTTON2/3 make the default.
-    static int DefaultButtonFor(UINT uFlags);
+    // 0, 1 or 2 for MB_DEFBUTTON1/2/3, and the shown button that this makes the default.
+    static int DefaultButtonIndex(UINT uFlags);
+    int GetDefaultButton() const;
 
     int PreTranslateMessage(MSG* pMsg) override;
     LRESULT OnWndMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override;

@@ -2,6 +2,7 @@
 #include "toolkit/MsgEx.h"
 #include "foundation/ProductInfo.h"
 #include "toolkit/DlgMsgEx.h"
+#include "toolkit/HtmlMarkup.h"
 #include "toolkit/Msg.h"
 #include "toolkit/MsgExRes.h"
 #include "toolkit/MsgExState.h"
@@ -39,7 +40,14 @@ void AppendLastError(wchar_t* pszBuf, int nBuf, UINT uFlags, DWORD dwError)
         return;
     if (*pszBuf)
         Append(pszBuf, nBuf, (uFlags & MSGEX_HTML) ? L"<br><br>" : L"\n\n");
-    Append(pszBuf, nBuf, GetLastErrorText(dwError));
+    if (!(uFlags & MSGEX_HTML)) {
+        Append(pszBuf, nBuf, GetLastErrorText(dwError));
+        return;
+    }
+    // The system's text is no markup.
+    wchar_t szEscaped[kMsgExTextChars];
+    HtmlEscape(GetLastErrorText(dwError), szEscaped, kMsgExTextChars);
+    Append(pszBuf, nBuf, szEscaped);
 }
 
 // Runs the messages of this thread until the open box has closed. The open box's own loop

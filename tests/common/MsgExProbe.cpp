@@ -68,6 +68,12 @@ MsgExView ReadMsgEx(HWND hDlg)
     GetWindowRect(hDlg, &view.rcWindow);
     GetClientRect(hDlg, &view.rcClient);
     MapWindowPoints(hDlg, nullptr, reinterpret_cast<POINT*>(&view.rcClient), 2);
+    GetWindowRect(GetDlgItem(hDlg, IDC_MSGEX_TEXT), &view.rcText);
+    GetWindowRect(GetDlgItem(hDlg, IDC_MSGEX_FRAME), &view.rcFrame);
+    GetWindowRect(GetDlgItem(hDlg, IDC_MSGEX_LINE), &view.rcLine);
+    RECT rcUnits = {56, 0, 0, 0};
+    MapDialogRect(hDlg, &rcUnits);
+    view.nTemplateLeft = rcUnits.left;
     DWORD_PTR dwDef = 0;
     SendMessageTimeoutW(hDlg, DM_GETDEFID, 0, 0, SMTO_ABORTIFHUNG, 2000, &dwDef);
     HWND hFocus = FocusOf(hDlg);

@@ -21,6 +21,8 @@ struct MsgExView {
     bool bTopmost = false;
     RECT rcWindow = {};
     RECT rcClient = {};                // screen coordinates
+    RECT rcText = {}, rcFrame = {}, rcLine = {};  // screen coordinates
+    int nTemplateLeft = 0;             // the first button's left edge in the template, in pixels
     std::vector<MsgExButton> buttons;  // visible ones, left to right
     bool bCheckVisible = false;
     bool bCheckEnabled = false;
