@@ -264,21 +264,20 @@ LRESULT CALLBACK RequestProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
     return DefWindowProcW(hWnd, uMsg, wParam, lParam);
 }
 
+BOOL CALLBACK CountBox(HWND hWnd, LPARAM lParam)
+{
+    DWORD dwPid = 0;
+    GetWindowThreadProcessId(hWnd, &dwPid);
+    if (dwPid == GetCurrentProcessId() && IsWindowVisible(hWnd) && GetDlgItem(hWnd, IDC_MSGEX_ICON))
+        ++*reinterpret_cast<int*>(lParam);
+    return TRUE;
+}
+
 int CountBoxes()
 {
-    struct Ctx {
-        int n = 0;
-    } ctx;
-    EnumWindows(
-        [](HWND hWnd, LPARAM lParam) -> BOOL {
-            DWORD dwPid = 0;
-            GetWindowThreadProcessId(hWnd, &dwPid);
-            if (dwPid == GetCurrentProcessId() && IsWindowVisible(hWnd) && GetDlgItem(hWnd, IDC_MSGEX_ICON))
-                ++reinterpret_cast<Ctx*>(lParam)->n;
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&ctx));
-    return ctx.n;
+    int n = 0;
+    EnumWindows(CountBox, reinterpret_cast<LPARAM>(&n));
+    return n;
 }
 
 TEST_F(Warning, SecondRequestWaitsForTheOpenBoxThenShowsANewOne)
