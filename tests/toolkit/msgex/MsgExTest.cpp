@@ -10,6 +10,7 @@
 #include "toolkit/MsgExRes.h"
 #include <dbt.h>
 #include <gtest/gtest.h>
+#include <atomic>
 #include <functional>
 #include <string>
 #include <thread>
@@ -418,3 +419,113 @@ TEST_F(MsgExBox, DialogThatCannotBeMadeGivesMinusOne)
 }
 
 } // namespace
+
+namespace {
+
+// A link of an HTML message, activated from the keyboard (focus on the message, Space).
+void ActivateLink(HWND hBox)
+{
+    HWND hText = GetDlgItem(hBox, IDC_MSGEX_TEXT);
+    SendMessageW(hBox, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(hText), TRUE);
+    PostMessageW(hText, WM_KEYDOWN, VK_SPACE, 1);
+    PostMessageW(hText, WM_KEYUP, VK_SPACE, 0xC0000001);
+}
+
+HWND hLinkDlgSeen = nullptr;
+void* pLinkDataSeen = nullptr;
+unsigned CALLBACK LinkCallback(HWND hDlg, void* pData)
+{
+    hLinkDlgSeen = hDlg;
+    pLinkDataSeen = pData;
+    return 77;
+}
+
+int nCode150Seen = 0;
+LRESULT CALLBACK OwnerProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    if (uMsg == RegisterWindowMessageW(L"TessaroMessage") && wParam == 150) {
+        ++nCode150Seen;
+        if (lParam)
+            *reinterpret_cast<int*>(lParam) = 55;
+        return 1;
+    }
+    return DefWindowProcW(hWnd, uMsg, wParam, lParam);
+}
+
+HWND MakeOwner()
+{
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = OwnerProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"KvMsgExOwner";
+    RegisterClassW(&wc);
+    return CreateWindowExW(0, wc.lpszClassName, L"owner", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, wc.hInstance,
+                           nullptr);
+}
+
+} // namespace
+
+TEST_F(MsgExBox, LinkOfAnHtmlMessageAsksTheCallbackOrTheOwnersOfThisThread)
+{
+    const wchar_t kHtml[] = L"Settings <b>saved</b>. <a>Show the details</a>";
+    int nData = 0;
+    MsgExSetLinkCallback(LinkCallback, &nData);
+    HWND hBoxSeen = nullptr;
+    int nResult = ShowWhile([&] { return MsgEx(nullptr, MB_OK | MSGEX_HTML, kHtml); }, [&] {
+        hBoxSeen = FindMsgEx(kPid);
+        Photograph(hBoxSeen, L"msgex-html");
+        ActivateLink(hBoxSeen);
+        if (!WaitGone(hBoxSeen, 5000))
+            CloseMsgEx(hBoxSeen, MsgExClose::Esc);
+    });
+    MsgExSetLinkCallback(nullptr, nullptr);
+    EXPECT_EQ(77, nResult);
+    EXPECT_EQ(hBoxSeen, hLinkDlgSeen);
+    EXPECT_EQ(&nData, pLinkDataSeen);
+
+    // Without a callback the owner chain answers code 150 through the int it is sent.
+    HWND hOwner = MakeOwner();
+    ASSERT_NE(nullptr, hOwner);
+    nCode150Seen = 0;
+    nResult = ShowWhile([&] { return MsgEx(hOwner, MB_OK | MSGEX_HTML, kHtml); }, [&] {
+        HWND hBox = FindMsgEx(kPid);
+        ActivateLink(hBox);
+        if (!WaitGone(hBox, 5000))
+            CloseMsgEx(hBox, MsgExClose::Esc);
+    });
+    EXPECT_EQ(55, nResult);
+    EXPECT_EQ(1, nCode150Seen);
+    DestroyWindow(hOwner);
+
+    // An owner of another thread is never sent the pointer: the link does nothing there.
+    HWND hForeign = nullptr;
+    HANDLE hReady = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::atomic<bool> bStop{false};
+    std::thread foreign([&] {
+        hForeign = MakeOwner();
+        SetEvent(hReady);
+        MSG msg;
+        while (!bStop) {
+            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+                DispatchMessageW(&msg);
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+        }
+        DestroyWindow(hForeign);
+    });
+    WaitForSingleObject(hReady, 5000);
+    CloseHandle(hReady);
+    nCode150Seen = 0;
+    bool bClosedByLink = true;
+    nResult = ShowWhile([&] { return MsgEx(hForeign, MB_OK | MSGEX_HTML, kHtml); }, [&] {
+        HWND hBox = FindMsgEx(kPid);
+        ActivateLink(hBox);
+        bClosedByLink = WaitGone(hBox, 800);
+        if (!bClosedByLink)
+            CloseMsgEx(hBox, MsgExClose::Esc);
+    });
+    bStop = true;
+    foreign.join();
+    EXPECT_FALSE(bClosedByLink);
+    EXPECT_EQ(0, nCode150Seen);
+    EXPECT_EQ(IDCANCEL, nResult);
+}
