@@ -47,8 +47,11 @@ sessions() { "$KV_WINE64" "$bin/kvdemo_sessions.exe" "$@" 2>/dev/null | tr -d '\
 product='HKLM\SOFTWARE\Tessaro\Kelvane'
 setting() { "$KV_WINE64" reg.exe add "$product" /v "$1" /t REG_DWORD /d "$2" /f >/dev/null 2>&1; }
 
-echo "== Settings: Enable 1, Timeout 1, MessageTimeout 1, FullScreen 1, ApplyTo alice and bob"
-for kv in Enable=1 Timeout=1 MessageTimeout=1 FullScreen=1 MonitorCPU=0 Shutdown=0; do
+# The sessions' activity is scripted. The mouse is not monitored: Wine reports a mouse move
+# to the input hooks whenever a window opens under the pointer, and the full-screen warning
+# covers it, so that the warning itself would count as alice's activity.
+echo "== Settings: Enable 1, Timeout 1, MessageTimeout 1, FullScreen 1, MonitorMouse 0, ApplyTo alice and bob"
+for kv in Enable=1 Timeout=1 MessageTimeout=1 FullScreen=1 MonitorMouse=0 MonitorCPU=0 Shutdown=0; do
     setting "${kv%=*}" "${kv#*=}"
 done
 "$KV_WINE64" reg.exe add "$product\ApplyTo" /v 1 /d alice /f >/dev/null 2>&1

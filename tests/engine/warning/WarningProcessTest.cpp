@@ -184,4 +184,35 @@ TEST(WarningProcess, WithAMonitorItPostsTheRequestAndTheMonitorShowsItFullScreen
     EXPECT_EQ(0u, monitor.WaitForExit(10000));
 }
 
+// Any program of the session can post code 304: a burst of them, whatever their value, gives
+// the open box and one more after it, and the monitor goes on.
+TEST(WarningProcess, BurstOfRequestsGivesOneMoreBoxAndTheMonitorGoesOn)
+{
+    WarningSettings settings(0);
+    HostProcess monitor(L"/monitor:" + std::to_wstring(kSession));
+    HWND hMonitor = monitor.WaitForMonitorWindow();
+    ASSERT_NE(nullptr, hMonitor);
+    PostMyCompanyMsg(hMonitor, KVMSG_SHOW_WARNING, kSession);
+    HWND hFirst = FindMsgEx(monitor.pi.dwProcessId);
+    ASSERT_NE(nullptr, hFirst);
+    for (int i = 0; i < 50; ++i)
+        PostMyCompanyMsg(hMonitor, KVMSG_SHOW_WARNING, i % 2 ? static_cast<LPARAM>(0xDEADBEEF) : -1);
+    Sleep(1000);
+    EXPECT_EQ(nullptr, FindMsgEx(monitor.pi.dwProcessId, hFirst, 0)) << "one box at a time";
+    CloseMsgEx(hFirst, MsgExClose::FirstButton);
+    HWND hSecond = FindMsgEx(monitor.pi.dwProcessId, hFirst);
+    ASSERT_NE(nullptr, hSecond);
+    ExpectTheWarning(ReadMsgEx(hSecond));
+    CloseMsgEx(hSecond, MsgExClose::Esc);
+    ASSERT_TRUE(WaitGone(hSecond));
+    HWND hThird = FindMsgEx(monitor.pi.dwProcessId, hSecond, 1500);
+    EXPECT_EQ(nullptr, hThird);
+    if (hThird)
+        CloseMsgEx(hThird, MsgExClose::FirstButton);
+    EXPECT_EQ(static_cast<DWORD>(STILL_ACTIVE), monitor.WaitForExit(0));
+    EXPECT_EQ(hMonitor, FindWindowW(kMonitorWndClass, nullptr));
+    PostMyCompanyMsg(hMonitor, KVMSG_MONITOR_QUIT, 0);
+    EXPECT_EQ(0u, monitor.WaitForExit(10000));
+}
+
 } // namespace
