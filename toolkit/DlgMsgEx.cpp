@@ -126,7 +126,6 @@ LRESULT DlgMsgEx::OnWndMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
 
 int DlgMsgEx::OnInitDialog(WPARAM wParam, LPARAM lParam)
 {
-    bHasCancelCtrl = GetDlgItem(IDCANCEL) != nullptr;
     if (uFlags & MSGEX_TOPMOST_ONCE)
         SetFlags(DLGF_TOPMOST_UNTIL_ACTIVE, 1);
     int nResult = CSDlg::OnInitDialog(wParam, lParam);

@@ -12,7 +12,6 @@ public:
     UINT uFlags;            // system box bits and MsgEx's own bits
     const wchar_t* pszText; // the message, owned by the caller
     int* pnCheck;           // the caller's check box state, or null: no check box
-    int bHasCancelCtrl = 0; // the template has an IDCANCEL control
 
     DlgMsgEx(UINT uMsgFlags, const wchar_t* pszMessage, int* pnCheckState);
     ~DlgMsgEx() override;
