@@ -82,7 +82,7 @@ int ChooseHtmlHelpLibrary(const wchar_t* pszValue, DWORD dwType, const wchar_t* 
             return 1;
         }
     }
-    _snwprintf(pszOut, static_cast<size_t>(nOut), L"%s\\hhctrl.ocx", pszSystemDir ? pszSystemDir : L"");
+    _snwprintf(pszOut, static_cast<size_t>(nOut), L"%ls\\hhctrl.ocx", pszSystemDir ? pszSystemDir : L"");
     pszOut[nOut - 1] = 0;
     return 0;
 }
@@ -122,7 +122,7 @@ int CSHtmlHelp(HWND hWnd, const wchar_t* pszPage, UINT uCommand, DWORD_PTR dwDat
     HWND hViewer = nullptr;
     if (HtmlHelpWFn pfn = GetViewer()) {
         wchar_t szTopic[MAX_PATH + 512];
-        _snwprintf(szTopic, MAX_PATH + 512, L"%s::/%s", szFile, pszPage ? pszPage : L"");
+        _snwprintf(szTopic, MAX_PATH + 512, L"%ls::/%ls", szFile, pszPage ? pszPage : L"");
         szTopic[MAX_PATH + 511] = 0;
         hViewer = pfn(hWnd, szTopic, uCommand, dwData);
     }
