@@ -263,6 +263,29 @@ TEST_F(StaticHtmlTest, MakeLinkAndMakeHtml)
     EXPECT_EQ(0, wcsncmp(L"<a>xxx", sz, 6));
 }
 
+// What any program of the session can send the control: no crash, the text stays usable.
+TEST_F(StaticHtmlTest, HostileMessagesAreHarmless)
+{
+    HWND hCtrl = dlg.html.hWnd;
+    EXPECT_EQ(1, SendMessageW(hCtrl, WM_SETTEXT, 0, 0));
+    EXPECT_EQ(0, dlg.html.GetHTMLTextLength());
+    std::wstring huge;
+    for (int i = 0; i < 20000; ++i)
+        huge += L"<b><a1>x&amp;";
+    EXPECT_EQ(1, SendMessageW(hCtrl, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(huge.c_str())));
+    EXPECT_EQ(static_cast<int>(huge.size()), dlg.html.GetHTMLTextLength());
+    RedrawWindow(hCtrl, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    SendMessageW(hCtrl, WM_GETDLGCODE, VK_RETURN, 0);
+    SendMessageW(hCtrl, WM_LBUTTONDOWN, 0, MAKELPARAM(-5, -7));
+    SendMessageW(hCtrl, WM_NCHITTEST, 0, MAKELPARAM(-30000, 30000));
+    SendMessageW(hCtrl, WM_MOUSELEAVE, 0, 0);
+    Pump(hDlg);
+    EXPECT_TRUE(IsWindow(hCtrl));
+    dlg.html.SetHTMLText(L"<a>back</a>");
+    RedrawWindow(hCtrl, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    EXPECT_EQ(1, dlg.html.links.GetLinkCount());
+}
+
 class FitDlg : public CSDlg {
 public:
     CSStaticHTML html;
