@@ -44,6 +44,20 @@ HWND FocusOf(HWND hDlg)
     return GetGUIThreadInfo(dwThread, &gti) ? gti.hwndFocus : nullptr;
 }
 
+// Brings the box to the front as a click would, and waits until its thread has given the
+// focus back to one of its controls: other programs on the display may have taken it.
+HWND ActivateBox(HWND hDlg)
+{
+    HWND hFocus = FocusOf(hDlg);
+    for (DWORD dwStart = GetTickCount(); GetTickCount() - dwStart < 2000; Sleep(20)) {
+        if (hFocus && (hFocus == hDlg || IsChild(hDlg, hFocus)))
+            return hFocus;
+        SetForegroundWindow(hDlg);
+        hFocus = FocusOf(hDlg);
+    }
+    return hFocus;
+}
+
 } // namespace
 
 HWND FindMsgEx(DWORD dwPid, HWND hNot, DWORD dwMs)
@@ -76,7 +90,7 @@ MsgExView ReadMsgEx(HWND hDlg)
     view.nTemplateLeft = rcUnits.left;
     DWORD_PTR dwDef = 0;
     SendMessageTimeoutW(hDlg, DM_GETDEFID, 0, 0, SMTO_ABORTIFHUNG, 2000, &dwDef);
-    HWND hFocus = FocusOf(hDlg);
+    HWND hFocus = ActivateBox(hDlg);
     for (int nId : {IDC_MSGEX_FIRST, IDC_MSGEX_SECOND, IDC_MSGEX_CANCEL}) {
         HWND hButton = GetDlgItem(hDlg, nId);
         if (!hButton || !IsWindowVisible(hButton))
@@ -143,10 +157,10 @@ int MatchMsgExIcon(HWND hDlg)
     return nBestSame * 100 >= shown.pixels.size() * 95 ? nBest : 0;
 }
 
-void CloseMsgEx(HWND hDlg, MsgExClose how)
+bool CloseMsgEx(HWND hDlg, MsgExClose how)
 {
     auto key = [hDlg](UINT vk) {
-        HWND hTarget = FocusOf(hDlg);
+        HWND hTarget = ActivateBox(hDlg);
         if (!hTarget || (hTarget != hDlg && !IsChild(hDlg, hTarget)))
             hTarget = hDlg;
         PostMessageW(hTarget, WM_KEYDOWN, vk, 1);
@@ -178,6 +192,12 @@ void CloseMsgEx(HWND hDlg, MsgExClose how)
         key('N');
         break;
     }
+    if (WaitGone(hDlg, 5000))
+        return true;
+    // Never leave a test waiting for good: the box goes, the caller sees the failure.
+    PostMessageW(hDlg, WM_COMMAND, IDCANCEL, 0);
+    WaitGone(hDlg, 5000);
+    return false;
 }
 
 const char* CloseName(MsgExClose how)

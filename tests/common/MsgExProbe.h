@@ -37,7 +37,8 @@ MsgExView ReadMsgEx(HWND hDlg);
 int MatchMsgExIcon(HWND hDlg);
 
 enum class MsgExClose { FirstButton, SecondButton, CancelButton, Esc, Enter, CloseBox, KeyY, KeyN };
-// Closes the box the way a user would, with posted input (no real input devices).
-void CloseMsgEx(HWND hDlg, MsgExClose how);
+// Closes the box the way a user would, with posted input (no real input devices), and
+// waits for it to go. False when that way did not close it: the box is then cancelled.
+bool CloseMsgEx(HWND hDlg, MsgExClose how);
 const char* CloseName(MsgExClose how);
 bool WaitGone(HWND hWnd, DWORD dwMs = 10000);

@@ -159,8 +159,7 @@ TEST(WarningProcess, WithAMonitorItPostsTheRequestAndTheMonitorShowsItFullScreen
                      CaptureScreen(rcScreen));
         }
 
-        CloseMsgEx(hBox, how);
-        EXPECT_TRUE(WaitGone(hBox));
+        EXPECT_TRUE(CloseMsgEx(hBox, how));
         // The monitor puts its window back after the box's loop has ended.
         auto bRestored = [hMonitor] {
             RECT rcNow;

@@ -240,10 +240,7 @@ TEST_F(Warning, EachWayOfClosingEndsTheWarning)
         bool bGone = false;
         ShowWhile(opts, [&] {
             HWND hBox = FindMsgEx(GetCurrentProcessId());
-            CloseMsgEx(hBox, way.how);
-            bGone = WaitGone(hBox, 5000);
-            if (!bGone)
-                PostMessageW(GetDlgItem(hBox, IDC_MSGEX_FIRST), BM_CLICK, 0, 0);
+            bGone = CloseMsgEx(hBox, way.how);
         });
         EXPECT_TRUE(bGone);
         EXPECT_EQ(way.nResult, nLastResult);

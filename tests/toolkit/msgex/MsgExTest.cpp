@@ -98,16 +98,16 @@ TEST_F(MsgExBox, EachButtonSetHasItsButtonsLayoutAndResults)
         for (const auto& close : c.closes) {
             SCOPED_TRACE(CloseName(close.first));
             MsgExView view;
+            bool bClosed = false;
             int nResult = ShowWhile([&] { return MsgEx(nullptr, c.uFlags | MB_TOPMOST, L"Do you want to go on?"); },
                                     [&] {
                                         HWND hBox = FindMsgEx(kPid);
                                         view = ReadMsgEx(hBox);
                                         if (bFirst && !(c.uFlags & MSGEX_CONTINUE))
                                             Photograph(hBox, L"msgex-set" + std::to_wstring(nSet));
-                                        CloseMsgEx(hBox, close.first);
-                                        if (!WaitGone(hBox, 5000))
-                                            PostMessageW(hBox, WM_COMMAND, IDOK, 0);
+                                        bClosed = CloseMsgEx(hBox, close.first);
                                     });
+            EXPECT_TRUE(bClosed);
             EXPECT_EQ(close.second, nResult);
             if (!bFirst)
                 continue;
@@ -216,13 +216,13 @@ TEST_F(MsgExBox, TopmostWarningClosesWithEnterEscYAndN)
     for (const auto& k : kKeys) {
         SCOPED_TRACE(CloseName(k.how));
         MsgExView view;
+        bool bClosed = false;
         int nResult = ShowWhile([] { return MsgEx(nullptr, 0x50030, L"Warning"); }, [&] {
             HWND hBox = FindMsgEx(kPid);
             view = ReadMsgEx(hBox);
-            CloseMsgEx(hBox, k.how);
-            if (!WaitGone(hBox, 5000))
-                PostMessageW(hBox, WM_COMMAND, IDOK, 0);
+            bClosed = CloseMsgEx(hBox, k.how);
         });
+        EXPECT_TRUE(bClosed);
         EXPECT_EQ(k.nResult, nResult);
         EXPECT_TRUE(view.bTopmost);
         EXPECT_EQ(IDI_MSGEX_WARNING, view.nIconId);
@@ -426,6 +426,7 @@ namespace {
 void ActivateLink(HWND hBox)
 {
     HWND hText = GetDlgItem(hBox, IDC_MSGEX_TEXT);
+    SetForegroundWindow(hBox);
     SendMessageW(hBox, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(hText), TRUE);
     PostMessageW(hText, WM_KEYDOWN, VK_SPACE, 1);
     PostMessageW(hText, WM_KEYUP, VK_SPACE, 0xC0000001);
