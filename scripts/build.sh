@@ -4,7 +4,7 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 root=${KV_BUILD_ROOT:-$top/build}
-jobs=$(nproc)
+jobs=${KV_JOBS:-$(nproc)}
 for arch in x86_64:win64 i686:win32; do
     triple=${arch%%:*}-w64-mingw32
     dir=$root/${arch##*:}
