@@ -5,7 +5,7 @@ usage: check_help.py CHM SOURCES MESSAGES SETTINGS
   CHM       the compiled Kelvane.chm
   SOURCES   folder of the help project (the .hhp, .hhc, .hhk and pages)
   MESSAGES  the message table source of the event log texts
-  SETTINGS  the option set's table as the settings dump prints it
+  SETTINGS  the option set's table as kvsettings_dump prints it
 Exits 1 with one line per fault.
 """
 import html.parser
@@ -126,8 +126,8 @@ def setting_names(path):
     with open(path, encoding="utf-8", errors="replace") as f:
         for line in f:
             fields = line.strip().split("\t")
-            if fields and fields[0]:
-                names.append(fields[0])
+            if len(fields) > 1 and fields[0] == "setting":
+                names.append(fields[1])
     return names
 
 
@@ -154,31 +154,34 @@ def main(argv):
             named.add(options[key].lower())
     named.update(p.lower() for p in REQUIRED_PAGES)
 
-    texts = {}
+    # Every page of the sources, and every sitemap the project names, is read: what it links
+    # must be in the file, and the text of the pages that are in it is the help's text.
     sitemaps = [options.get("contents file"), options.get("index file")]
-    for name in files + [s for s in sitemaps if s]:
+    pages = sorted(n for n in os.listdir(sources) if n.lower().endswith((".htm", ".html")))
+    texts = {}
+    for name in files + [s for s in sitemaps if s] + pages:
         path = os.path.join(sources, name)
         if not os.path.exists(path):
             faults.append("%s: named by the project, missing from the sources" % name)
             continue
-        if not re.search(r"\.(htm|html|hhc|hhk)$", name, re.I):
+        if not re.search(r"\.(htm|html|hhc|hhk)$", name, re.I) or name in texts:
             continue
         parser = Links()
         with open(path, encoding="utf-8") as f:
             parser.feed(f.read())
-        if name.lower().endswith((".htm", ".html")):
-            texts[name] = " ".join(parser.text)
+        texts[name] = " ".join(parser.text) if name.lower().endswith((".htm", ".html")) else ""
+        if name.lower() not in inside:
+            faults.append("%s is not in the help file" % name)
+            continue
         for t in parser.targets:
             t = local_target(t)
-            if t:
-                named.add(t)
-                if t not in inside:
-                    faults.append("%s names %s, which is not in the help file" % (name, t))
+            if t and t not in inside:
+                faults.append("%s names %s, which is not in the help file" % (name, t))
     for n in sorted(named):
         if n not in inside:
             faults.append("%s is not in the help file" % n)
 
-    alltext = re.sub(r"\s+", " ", " ".join(texts.values()))
+    alltext = re.sub(r"\s+", " ", " ".join(t for n, t in texts.items() if n.lower() in inside))
     for code, text in message_ids(mc):
         if code.lower() not in alltext.lower():
             faults.append("event %s is not described in the help" % code)
@@ -191,7 +194,7 @@ def main(argv):
         if not re.search(r"\b%s\b" % re.escape(name), alltext):
             faults.append("setting %s is not described in the help" % name)
 
-    for f in faults:
+    for f in dict.fromkeys(faults):
         print(f)
     return 1 if faults else 0
 
