@@ -71,10 +71,14 @@ service_started_since() {
         grep -a -F "${folder_win//\\/\\\\}\\\\$host" | grep -a -q '/service'
 }
 
-# Nothing of an earlier run may be left: remove both packages and the test's setting.
+# Nothing of an earlier run may be left: remove both packages, a service installed by hand
+# and the test's setting.
+elsewhere="$WINEPREFIX/drive_c/users/Public/Kelvane by hand"
 cleanup() {
     msiexec cleanup-newer /x "$(winpath "$newer")"
     msiexec cleanup /x "$(winpath "$msi")"
+    [ -e "$elsewhere/$host" ] && w "$elsewhere/$host" /unload-silent >/dev/null
+    rm -rf "$elsewhere"
     w reg.exe delete "$product" /v Timeout /f >/dev/null
 }
 
@@ -132,11 +136,17 @@ fi
 
 case $mode in
 install)
+    # A service installed by hand from another folder: the package's service must replace it.
+    mkdir -p "$elsewhere"
+    cp "$bin/$host" "$bin/$engine" "$bin/$hook" "$elsewhere/"
+    w "$elsewhere/$host" /load-silent >/dev/null
+    wait_state RUNNING || fail "the service installed by hand does not run"
+
     mark=$(services_mark)
     msiexec install /i "$(winpath "$msi")"; rc=$?
     [ $rc -eq 0 ] && pass "msiexec /i exits 0" || { fail "msiexec /i exits $rc"; show_log install; }
-    [ "$(started install)" = "/load-silent " ] && pass "the package ran $host /load-silent" ||
-        fail "the package ran: $(started install)"
+    [ "$(started install)" = "/unload-silent /load-silent " ] &&
+        pass "the package ran $host /unload-silent, then /load-silent" || fail "the package ran: $(started install)"
     check_installed install "$mark"
     cmp -s "${msi%.msi}.stage/License.rtf" "$folder/License.rtf" && pass "install: License.rtf is the package's" ||
         fail "install: License.rtf is not the package's"
@@ -160,8 +170,8 @@ upgrade)
     mark=$(services_mark)
     msiexec upgrade /i "$(winpath "$newer")"; rc=$?
     [ $rc -eq 0 ] && pass "msiexec /i of the newer package exits 0" || { fail "msiexec /i of the newer package exits $rc"; show_log upgrade; }
-    [ "$(started upgrade)" = "/uninstall-msi /unload-silent /load-silent " ] &&
-        pass "the upgrade ran /uninstall-msi and /unload-silent of the older package, then /load-silent" ||
+    [ "$(started upgrade)" = "/uninstall-msi /unload-silent /unload-silent /load-silent " ] &&
+        pass "the upgrade ran /uninstall-msi and /unload-silent of the older package, then the newer one's" ||
         fail "the upgrade ran: $(started upgrade)"
     versions=$(installed_versions | tr '\n' ' ')
     [ "$versions" != "$older_version " ] && [ "$(installed_versions | wc -l)" -eq 1 ] &&
