@@ -15,6 +15,8 @@ import struct
 import sys
 
 REQUIRED_PAGES = ["users-guide_welcome.htm", "users-guide_configuration-utility.htm"]
+# The page with the table of every setting: value name, type, unit and range, default, meaning.
+SETTINGS_PAGE = "users-guide_settings.htm"
 
 
 def encint(data, pos):
@@ -63,8 +65,14 @@ class Links(html.parser.HTMLParser):
         super().__init__()
         self.targets = []
         self.text = []
+        self.rows = []  # table rows: lists of cell texts
+        self._cell = None
 
     def handle_starttag(self, tag, attrs):
+        if tag == "tr":
+            self.rows.append([])
+        elif tag in ("td", "th") and self.rows:
+            self._cell = []
         a = dict(attrs)
         for key in ("href", "src"):
             if a.get(key):
@@ -72,8 +80,15 @@ class Links(html.parser.HTMLParser):
         if tag == "param" and (a.get("name") or "").lower() == "local" and a.get("value"):
             self.targets.append(a["value"])
 
+    def handle_endtag(self, tag):
+        if tag in ("td", "th") and self._cell is not None:
+            self.rows[-1].append(re.sub(r"\s+", " ", "".join(self._cell)).strip())
+            self._cell = None
+
     def handle_data(self, data):
         self.text.append(data)
+        if self._cell is not None:
+            self._cell.append(data)
 
 
 def local_target(target):
@@ -121,14 +136,47 @@ def message_ids(mc):
     return out
 
 
-def setting_names(path):
-    names = []
+def read_settings(path):
+    """name -> (kind, minimum, maximum, default) of the option set's table."""
+    settings = {}
     with open(path, encoding="utf-8", errors="replace") as f:
         for line in f:
             fields = line.strip().split("\t")
-            if len(fields) > 1 and fields[0] == "setting":
-                names.append(fields[1])
-    return names
+            if len(fields) == 6 and fields[0] == "setting":
+                settings[fields[1]] = (fields[2], int(fields[3]), int(fields[4]), int(fields[5]))
+    return settings
+
+
+def check_setting_row(name, setting, rows):
+    """The settings table of the help: a row for the setting whose range and default are the
+    option set's (columns: value name, type, unit and range, default, meaning)."""
+    kind, low, high, default = setting
+    mine = [r for r in rows if r and r[0] == name]
+    if len(mine) != 1:
+        return ["the help's table of settings has %d rows for %s" % (len(mine), name)]
+    row = mine[0]
+    if len(row) < 5:
+        return ["the help's row of %s has %d columns" % (name, len(row))]
+    faults = []
+    if kind in ("flag", "number", "choice"):
+        if not row[1].startswith("REG_DWORD"):
+            faults.append("the help gives %s the type %s" % (name, row[1]))
+        if row[3] != str(default):
+            faults.append("the help gives %s the default %s; the option set's is %d" % (name, row[3], default))
+        if kind == "flag" and row[2] != "0 or 1":
+            faults.append("the help gives %s the range %s" % (name, row[2]))
+        if kind == "number" and not row[2].endswith("%d to %d" % (low, high)):
+            faults.append("the help gives %s the range %s; the option set's is %d to %d" % (name, row[2], low, high))
+        if kind == "choice" and not all("%d " % c in row[2] for c in range(low, high + 1)):
+            faults.append("the help gives %s the codes %s; the option set's are %d to %d" % (name, row[2], low, high))
+    elif kind == "text":
+        if row[1] != "REG_SZ" or ("%d characters" % high) not in row[2]:
+            faults.append("the help gives %s as %s, %s; the option set reads REG_SZ of %d characters"
+                          % (name, row[1], row[2], high))
+    elif kind == "list":
+        if "subkey" not in row[1] or ("%d characters" % high) not in row[2]:
+            faults.append("the help does not give %s as a subkey of entries of %d characters" % (name, high))
+    return faults
 
 
 def main(argv):
@@ -158,7 +206,7 @@ def main(argv):
     # must be in the file, and the text of the pages that are in it is the help's text.
     sitemaps = [options.get("contents file"), options.get("index file")]
     pages = sorted(n for n in os.listdir(sources) if n.lower().endswith((".htm", ".html")))
-    texts = {}
+    texts, rows = {}, []
     for name in files + [s for s in sitemaps if s] + pages:
         path = os.path.join(sources, name)
         if not os.path.exists(path):
@@ -173,6 +221,8 @@ def main(argv):
         if name.lower() not in inside:
             faults.append("%s is not in the help file" % name)
             continue
+        if name.lower() == SETTINGS_PAGE:
+            rows = parser.rows
         for t in parser.targets:
             t = local_target(t)
             if t and t not in inside:
@@ -187,12 +237,13 @@ def main(argv):
             faults.append("event %s is not described in the help" % code)
         if re.sub(r"\s+", " ", text) not in alltext:
             faults.append("the text of event %s is not in the help: %s" % (code, text))
-    names = setting_names(settings)
-    if not names:
+    table = read_settings(settings)
+    if not table:
         faults.append("the settings table is empty")
-    for name in names:
+    for name, setting in table.items():
         if not re.search(r"\b%s\b" % re.escape(name), alltext):
             faults.append("setting %s is not described in the help" % name)
+        faults.extend(check_setting_row(name, setting, rows))
 
     for f in dict.fromkeys(faults):
         print(f)

@@ -81,6 +81,16 @@ class DamagedHelp(unittest.TestCase):
              "the text of event 0xE000000B is not in the help"),
             ("a new setting not described", lambda src: None, "setting\tIdleSound\tflag\t0\t1\t0\n",
              "setting IdleSound is not described in the help"),
+            ("a default that is not the option set's", replace_in("users-guide_settings.htm",
+                                                                  "<td>minutes, 1 to 9999</td><td>5</td>",
+                                                                  "<td>minutes, 1 to 9999</td><td>15</td>"), "",
+             "the help gives MessageTimeout the default 15; the option set's is 5"),
+            ("a range that is not the option set's", replace_in("users-guide_settings.htm", "percent, 1 to 100",
+                                                                "percent, 0 to 100"), "",
+             "the help gives PercentCPU the range percent, 0 to 100"),
+            ("a setting's row dropped", replace_in("users-guide_settings.htm", "<tr><td>MonitorMouse</td>",
+                                                   "<tr><td>Mouse</td>"), "",
+             "the help's table of settings has 0 rows for MonitorMouse"),
         ]
         with open(TABLE, encoding="utf-8") as f:
             table_text = f.read()

@@ -160,7 +160,6 @@ install)
     [ "$(value "$product" Timeout)" = 0x7 ] && pass "uninstall: the settings stay" || fail "uninstall: Timeout is '$(value "$product" Timeout)'"
     ;;
 upgrade)
-    older_version=$(installed_versions)
     msiexec install /i "$(winpath "$msi")"; rc=$?
     [ $rc -eq 0 ] || { fail "msiexec /i of the older package exits $rc"; show_log install; }
     older_version=$(installed_versions)
