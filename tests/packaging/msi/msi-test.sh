@@ -104,6 +104,11 @@ check_installed() {
     for f in "$host" "$engine" "$hook" Kelvane.chm; do
         cmp -s "$bin/$f" "$folder/$f" && pass "$what: $f is the build's" || fail "$what: $f is missing or differs"
     done
+    # The configuration utility, once the build makes it.
+    if [ -e "$bin/$utility" ]; then
+        cmp -s "$bin/$utility" "$folder/$utility" && pass "$what: $utility is the build's" ||
+            fail "$what: $utility is missing or differs"
+    fi
     [ -s "$folder/License.rtf" ] || fail "$what: License.rtf is missing"
     [ -s "$folder/PolicyDefinitions/Kelvane.admx" ] && [ -s "$folder/PolicyDefinitions/en-US/Kelvane.adml" ] &&
         pass "$what: the Group Policy templates are in PolicyDefinitions" || fail "$what: the templates are missing"
