@@ -6,6 +6,21 @@
 
 class GPObj;
 
+// How one setting is stored: a DWORD that is 0 or 1, a DWORD in a range, a DWORD that is
+// one of the codes nMin to nMax, a REG_SZ text of at most nMax characters, or a subkey of
+// numbered REG_SZ entries.
+enum SettingKind { SettingFlag, SettingNumber, SettingChoice, SettingText, SettingList };
+
+// One stored setting of the option set. Ranges are those the configuration utility
+// offers; the option set itself corrects only "ShutdownAction".
+struct SettingInfo {
+    const wchar_t* pszName;
+    SettingKind kind;
+    int nMin;
+    int nMax;      // texts: characters without the terminator
+    int nDefault;  // numbers only
+};
+
 class MyOpts : public BoolOpts {
 public:
     static const wchar_t* const pszNotConfigured;
@@ -26,6 +41,7 @@ public:
     static const wchar_t* const pszShutdownAction;
 
     enum { nTextChars = 512, nPathChars = 260 };
+    enum { nMaxMinutes = 9999, nMaxPercent = 100 };
     enum ShutdownAction { ActionSleep = 1, ActionHibernate = 2, ActionShutdown = 3 };
 
     // Working state: never stored as settings, never copied by CopyFrom, never compared.
@@ -53,6 +69,12 @@ public:
     int bShutdown = 0;
     int nShutdownTimeout = 0;  // minutes
     int nShutdownAction = 0;   // ShutdownAction
+
+    // Every setting that WritePolicy stores, in its order; ends with a null name. The Group
+    // Policy templates and the help describe exactly these.
+    static const SettingInfo aSettings[];
+    // The entry of a value name (case-insensitive), or null.
+    static const SettingInfo* FindSetting(const wchar_t* pszName);
 
     // Leaves the settings unset: call Reset or a load before reading them.
     MyOpts();

@@ -1,0 +1,208 @@
+#!/bin/bash
+# Installs, upgrades and removes the real Kelvane package with the real msiexec of the test
+# prefix and checks what Windows then holds: the service, the event source, the files, the
+# Start menu shortcut and the settings.
+# usage: msi-test.sh install|upgrade RUN LOADER BITS MSI NEWER_MSI NEWER_LICENSE PROBE BIN
+#   RUN      the rig's wine-run.sh        LOADER  the Wine loader of this bitness
+#   MSI      the package of the build     NEWER_MSI, NEWER_LICENSE  a package of a higher
+#   PROBE    kvpkg_probe.exe                       version with another License.rtf
+#   BIN      the build's bin folder (the deliverables the package must hold)
+set -u
+mode=$1 run=$2 loader=$3 bits=$4 msi=$5 newer=$6 newer_license=$7 probe=$8 bin=$9
+if [ -z "${WINEPREFIX:-}" ] || [ ! -d "$WINEPREFIX" ]; then
+    echo "msi-test.sh: no Wine prefix; run the tests through scripts/test.sh" >&2
+    exit 2
+fi
+failures=0
+fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
+pass() { echo "ok: $*"; }
+w() { "$run" "$loader" "$@" 2>/dev/null | tr -d '\r'; }
+winpath() { "$run" "$loader" winepath.exe -w "$1" 2>/dev/null | tr -d '\r'; }
+
+if [ "$bits" = 64 ]; then
+    folder_win='C:\Program Files\Kelvane' folder="$WINEPREFIX/drive_c/Program Files/Kelvane"
+else
+    folder_win='C:\Program Files (x86)\Kelvane' folder="$WINEPREFIX/drive_c/Program Files (x86)/Kelvane"
+fi
+host="KV$bits.EXE" engine="KV$bits.dll" hook="KVH$bits.DLL" utility="Kelvane$bits.EXE"
+product='HKLM\SOFTWARE\Tessaro\Kelvane'
+source_key='HKLM\SYSTEM\CurrentControlSet\Services\EventLog\Application\Kelvane'
+logs=$(mktemp -d "${TMPDIR:-/tmp}/kv-msi.XXXXXX")
+trap 'rm -rf "$logs"' EXIT
+
+# msiexec with a verbose log; the trace of the processes it starts goes to $logs/NAME.trace.
+msiexec() {
+    local name=$1; shift
+    WINEDEBUG=trace+process "$run" "$loader" msiexec.exe "$@" /qn /l*v "$(winpath "$logs/$name.log")" \
+        >/dev/null 2>"$logs/$name.trace"
+}
+show_log() { [ -f "$logs/$1.log" ] && iconv -f UTF-16LE -t UTF-8 "$logs/$1.log" 2>/dev/null | tr -d '\r' | tail -40; }
+# The command lines, in order, that a run of msiexec started from the installation folder.
+started() {
+    grep -a 'CreateProcessInternalW' "$logs/$1.trace" | grep -a -o "$host[^\"]*\" */[a-z-]*" | sed 's/.*" *//' | tr '\n' ' '
+}
+
+state() { w sc.exe query Kelvane | sed -n 's/^ *STATE *: *[0-9]* *\([A-Z_]*\).*$/\1/p'; }
+wait_state() {
+    local i
+    for i in $(seq 1 100); do
+        [ "$(state)" = "$1" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+# Gone: the service manager knows no such service, and its registry entry is removed.
+service_gone() {
+    [ -z "$(state)" ] && ! w reg.exe query 'HKLM\System\CurrentControlSet\Services\Kelvane' | grep -q HKEY
+}
+value() { w reg.exe query "$1" /v "$2" | sed -n "s/^ *$2 *REG_[A-Z_]* *//p"; }
+installed_versions() {
+    w reg.exe query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' /s |
+        awk '/^HKEY/ {name=0} /DisplayName +REG_SZ +Kelvane$/ {name=1} /DisplayVersion/ {v=$3} /^$/ {if (name) print v; name=0}'
+}
+shortcuts() {
+    find "$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu" \
+         "$WINEPREFIX/drive_c/users" -path '*Start Menu/Programs/Kelvane*' 2>/dev/null
+}
+services_mark() { stat -c %s "$KV_SERVICES_LOG" 2>/dev/null || echo 0; }
+# The service process that services.exe started since MARK, from the installation folder.
+service_started_since() {
+    tail -c +$(($1 + 1)) "$KV_SERVICES_LOG" 2>/dev/null | tr -d '\r' | grep -a 'CreateProcessInternalW' |
+        grep -a -F "${folder_win//\\/\\\\}\\\\$host" | grep -a -q '/service'
+}
+
+# Nothing of an earlier run may be left: remove both packages, a service installed by hand
+# and the test's setting.
+elsewhere="$WINEPREFIX/drive_c/users/Public/Kelvane by hand"
+cleanup() {
+    msiexec cleanup-newer /x "$(winpath "$newer")"
+    msiexec cleanup /x "$(winpath "$msi")"
+    [ -e "$elsewhere/$host" ] && w "$elsewhere/$host" /unload-silent >/dev/null
+    rm -rf "$elsewhere"
+    w reg.exe delete "$product" /v Timeout /f >/dev/null
+}
+
+check_installed() {
+    local what=$1 mark=$2
+    wait_state RUNNING && pass "$what: the service runs" || fail "$what: the service is $(state)"
+    local image
+    image=$(w reg.exe query 'HKLM\System\CurrentControlSet\Services\Kelvane' /v ImagePath | sed -n 's/^ *ImagePath *REG_[A-Z_]* *//p')
+    [ "$image" = "\"$folder_win\\$host\" /service" ] && pass "$what: the service's command line is $image" ||
+        fail "$what: the service's command line is '$image'"
+    service_started_since "$mark" && pass "$what: the service process was started from $folder_win" ||
+        fail "$what: no service process from $folder_win was started"
+    [ "$(value "$source_key" EventMessageFile)" = "$folder_win\\$engine" ] &&
+        pass "$what: the event source's message file is $folder_win\\$engine" ||
+        fail "$what: EventMessageFile is '$(value "$source_key" EventMessageFile)'"
+    [ "$(value "$source_key" TypesSupported)" = 0x7 ] && pass "$what: TypesSupported is 7" ||
+        fail "$what: TypesSupported is '$(value "$source_key" TypesSupported)'"
+    local text
+    text=$(w "$probe" eventtext 60000001)
+    [ "$text" = "Kelvane service started." ] && pass "$what: the event source renders 0x60000001: $text" ||
+        fail "$what: the event source renders 0x60000001 as '$text'"
+    local f
+    for f in "$host" "$engine" "$hook" Kelvane.chm; do
+        cmp -s "$bin/$f" "$folder/$f" && pass "$what: $f is the build's" || fail "$what: $f is missing or differs"
+    done
+    # The configuration utility, once the build makes it.
+    if [ -e "$bin/$utility" ]; then
+        cmp -s "$bin/$utility" "$folder/$utility" && pass "$what: $utility is the build's" ||
+            fail "$what: $utility is missing or differs"
+    fi
+    [ -s "$folder/License.rtf" ] || fail "$what: License.rtf is missing"
+    [ -s "$folder/PolicyDefinitions/Kelvane.admx" ] && [ -s "$folder/PolicyDefinitions/en-US/Kelvane.adml" ] &&
+        pass "$what: the Group Policy templates are in PolicyDefinitions" || fail "$what: the templates are missing"
+    local lnk target
+    lnk=$(shortcuts | grep -i '/Kelvane\.lnk$' | head -1)
+    if [ -n "$lnk" ]; then
+        target=$(w "$probe" shortcut "$(winpath "$lnk")")
+        [ "$target" = "$folder_win\\$utility" ] && pass "$what: the Start menu shortcut opens $target" ||
+            fail "$what: the Start menu shortcut opens '$target'"
+    else
+        fail "$what: no Start menu shortcut"
+    fi
+}
+
+check_removed() {
+    local what=$1
+    service_gone && pass "$what: no service" || fail "$what: the service is still there ($(state))"
+    [ ! -e "$folder" ] && pass "$what: no installation folder" || fail "$what: left behind: $(ls -A "$folder" | tr '\n' ' ')"
+    [ -z "$(shortcuts)" ] && pass "$what: no shortcut" || fail "$what: left behind: $(shortcuts)"
+    if w reg.exe query "$source_key" | grep -q HKEY; then fail "$what: the event source is still registered"
+    else pass "$what: no event source"; fi
+    [ -z "$(installed_versions)" ] && pass "$what: no product registered" || fail "$what: still registered: $(installed_versions)"
+}
+
+cleanup
+if ! service_gone; then
+    fail "a service Kelvane exists before the test"
+    exit 1
+fi
+
+case $mode in
+install)
+    # A service installed by hand from another folder: the package's service must replace it.
+    mkdir -p "$elsewhere"
+    cp "$bin/$host" "$bin/$engine" "$bin/$hook" "$elsewhere/"
+    w "$elsewhere/$host" /load-silent >/dev/null
+    wait_state RUNNING || fail "the service installed by hand does not run"
+
+    mark=$(services_mark)
+    msiexec install /i "$(winpath "$msi")"; rc=$?
+    [ $rc -eq 0 ] && pass "msiexec /i exits 0" || { fail "msiexec /i exits $rc"; show_log install; }
+    [ "$(started install)" = "/unload-silent /load-silent " ] &&
+        pass "the package ran $host /unload-silent, then /load-silent" || fail "the package ran: $(started install)"
+    check_installed install "$mark"
+    cmp -s "${msi%.msi}.stage/License.rtf" "$folder/License.rtf" && pass "install: License.rtf is the package's" ||
+        fail "install: License.rtf is not the package's"
+
+    w reg.exe add "$product" /v Timeout /t REG_DWORD /d 7 /f >/dev/null
+    msiexec uninstall /x "$(winpath "$msi")"; rc=$?
+    [ $rc -eq 0 ] && pass "msiexec /x exits 0" || { fail "msiexec /x exits $rc"; show_log uninstall; }
+    [ "$(started uninstall)" = "/uninstall-msi /unload-silent " ] &&
+        pass "the package ran $host /uninstall-msi, then /unload-silent" || fail "the package ran: $(started uninstall)"
+    check_removed uninstall
+    [ "$(value "$product" Timeout)" = 0x7 ] && pass "uninstall: the settings stay" || fail "uninstall: Timeout is '$(value "$product" Timeout)'"
+    ;;
+upgrade)
+    msiexec install /i "$(winpath "$msi")"; rc=$?
+    [ $rc -eq 0 ] || { fail "msiexec /i of the older package exits $rc"; show_log install; }
+    older_version=$(installed_versions)
+    wait_state RUNNING || fail "the older package's service is $(state)"
+    w reg.exe add "$product" /v Timeout /t REG_DWORD /d 7 /f >/dev/null
+
+    mark=$(services_mark)
+    msiexec upgrade /i "$(winpath "$newer")"; rc=$?
+    [ $rc -eq 0 ] && pass "msiexec /i of the newer package exits 0" || { fail "msiexec /i of the newer package exits $rc"; show_log upgrade; }
+    [ "$(started upgrade)" = "/uninstall-msi /unload-silent /unload-silent /load-silent " ] &&
+        pass "the upgrade ran /uninstall-msi and /unload-silent of the older package, then the newer one's" ||
+        fail "the upgrade ran: $(started upgrade)"
+    versions=$(installed_versions | tr '\n' ' ')
+    [ "$versions" != "$older_version " ] && [ "$(installed_versions | wc -l)" -eq 1 ] &&
+        pass "only the newer version is registered: $versions (was $older_version)" || fail "registered versions: $versions"
+    check_installed upgrade "$mark"
+    cmp -s "$newer_license" "$folder/License.rtf" && pass "upgrade: the files are the newer package's" ||
+        fail "upgrade: License.rtf is not the newer package's"
+    [ "$(value "$product" Timeout)" = 0x7 ] && pass "upgrade: the changed setting stays" || fail "upgrade: Timeout is '$(value "$product" Timeout)'"
+
+    msiexec downgrade /i "$(winpath "$msi")"; rc=$?
+    [ $rc -ne 0 ] && pass "the older package refuses to install over the newer one ($rc)" || fail "the older package installed over the newer one"
+    [ "$(installed_versions | tr '\n' ' ')" = "$versions" ] && wait_state RUNNING &&
+        pass "after the refused downgrade the newer version is installed and its service runs" ||
+        fail "after the downgrade: $(installed_versions | tr '\n' ' '), service $(state)"
+
+    msiexec uninstall /x "$(winpath "$newer")"; rc=$?
+    [ $rc -eq 0 ] && pass "msiexec /x of the newer package exits 0" || { fail "msiexec /x exits $rc"; show_log uninstall; }
+    check_removed uninstall
+    [ "$(value "$product" Timeout)" = 0x7 ] && pass "uninstall: the settings stay" || fail "uninstall: Timeout is '$(value "$product" Timeout)'"
+    ;;
+*)
+    echo "unknown mode $mode" >&2
+    exit 2
+    ;;
+esac
+
+cleanup
+service_gone || fail "the test left a service behind"
+echo "$failures failure(s)"
+[ $failures -eq 0 ]
