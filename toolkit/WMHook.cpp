@@ -1,5 +1,6 @@
-// Message hook defaults and window-level registration.
+// Message hook defaults and registration at window and dialog level.
 #include "toolkit/WMHook.h"
+#include "toolkit/CSDlg.h"
 #include "toolkit/CSWnd.h"
 
 int WMHook::OnWndMessage(CSWnd*, UINT, WPARAM, LPARAM, LRESULT*)
@@ -22,4 +23,16 @@ void WMHook::RemoveFromWnd(CSWnd* pWnd)
 {
     if (pWnd)
         pWnd->RemoveWndHook(this);
+}
+
+void WMHook::AddToDlg(CSDlg* pDlg)
+{
+    if (pDlg)
+        pDlg->AddDlgHook(this);
+}
+
+void WMHook::RemoveFromDlg(CSDlg* pDlg)
+{
+    if (pDlg)
+        pDlg->RemoveDlgHook(this);
 }

@@ -16,4 +16,7 @@ public:
     // Window level: same as CSWnd::AddWndHook / RemoveWndHook with this hook.
     void AddToWnd(CSWnd* pWnd);
     void RemoveFromWnd(CSWnd* pWnd);
+    // Dialog level: same as CSDlg::AddDlgHook / RemoveDlgHook with this hook.
+    void AddToDlg(CSDlg* pDlg);
+    void RemoveFromDlg(CSDlg* pDlg);
 };
