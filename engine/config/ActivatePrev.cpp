@@ -1,16 +1,15 @@
 // Hand-over to an open copy: probes that never wait on a window that does not answer.
 #include "engine/config/ActivatePrev.h"
+#include "toolkit/CSDlg.h"
 #include "toolkit/CompanyMsg.h"
 
 namespace {
-
-const wchar_t* const kDialogClass = MAKEINTATOM(0x8002);
 
 // SendMessageTimeoutW of the product message; 0 when the window did not answer in time.
 LRESULT Probe(HWND hWnd, WPARAM wCode, LPARAM lValue)
 {
     DWORD_PTR dwResult = 0;
-    if (!SendMessageTimeoutW(hWnd, GetMyCompanyMsg(), wCode, lValue, SMTO_ABORTIFHUNG | SMTO_BLOCK, kProbeTimeoutMs,
+    if (!SendMessageTimeoutW(hWnd, GetMyCompanyMsg(), wCode, lValue, SMTO_ABORTIFHUNG | SMTO_BLOCK, kActivateProbeMs,
                              &dwResult))
         return 0;
     return static_cast<LRESULT>(dwResult);
@@ -20,14 +19,7 @@ LRESULT Probe(HWND hWnd, WPARAM wCode, LPARAM lValue)
 
 int ActivatePrevDlg(WORD nInstance)
 {
-    HWND hFound = nullptr;
-    for (HWND hWnd = FindWindowExW(nullptr, nullptr, kDialogClass, nullptr); hWnd;
-         hWnd = FindWindowExW(nullptr, hWnd, kDialogClass, nullptr)) {
-        if (Probe(hWnd, 121, nInstance)) {
-            hFound = hWnd;
-            break;
-        }
-    }
+    HWND hFound = CSDlg::FindInstanceDlg(nInstance, kActivateProbeMs);
     if (!hFound)
         return 0;
     if (!Probe(hFound, 3, nInstance)) {

@@ -4,10 +4,10 @@
 
 // Milliseconds one probe waits for a dialog's answer; a dialog whose thread does not
 // answer in time (hung, or blocked) counts as not the open copy.
-const UINT kProbeTimeoutMs = 1000;
+const UINT kActivateProbeMs = 1000;
 
-// Walks the top-level dialog boxes (class 0x8002) and probes each with "TessaroMessage"
-// code 121 and nInstance. The first that answers nonzero is asked (code 3) to come to the
+// Finds the open copy with the dialog framework's instance probe (every top-level dialog
+// box, "TessaroMessage" code 121 with nInstance, answered 1). It is asked (code 3) to come to the
 // front itself; when it declines, it is restored if minimised and its last active popup
 // brought to the foreground. Returns 1 when an open copy was found, else 0.
 int ActivatePrevDlg(WORD nInstance);
