@@ -9,6 +9,11 @@
 
 namespace {
 
+INT_PTR CALLBACK InertDlgProc(HWND, UINT uMsg, WPARAM, LPARAM)
+{
+    return uMsg == WM_INITDIALOG;
+}
+
 class MainLayoutTest : public testing::Test {
 protected:
     HWND hDlg = nullptr;
@@ -19,8 +24,7 @@ protected:
         ASSERT_TRUE(hEngine != nullptr);
         INITCOMMONCONTROLSEX icc = {sizeof(icc), ICC_WIN95_CLASSES};
         InitCommonControlsEx(&icc);
-        auto proc = [](HWND, UINT uMsg, WPARAM, LPARAM) -> INT_PTR { return uMsg == WM_INITDIALOG; };
-        hDlg = CreateDialogParamW(hEngine, MAKEINTRESOURCEW(IDD_CFG_MAIN), nullptr, proc, 0);
+            hDlg = CreateDialogParamW(hEngine, MAKEINTRESOURCEW(IDD_CFG_MAIN), nullptr, InertDlgProc, 0);
         ASSERT_TRUE(hDlg != nullptr);
         for (HWND h = GetWindow(hDlg, GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT)) {
             RECT rc;

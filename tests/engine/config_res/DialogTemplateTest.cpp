@@ -10,6 +10,11 @@
 
 namespace {
 
+INT_PTR CALLBACK InertDlgProc(HWND, UINT uMsg, WPARAM, LPARAM)
+{
+    return uMsg == WM_INITDIALOG;
+}
+
 struct Item {
     int nId;
     std::wstring strClass;  // "Button", "Edit", "Static", "ListBox", "ComboBox" or the class name
@@ -239,9 +244,8 @@ TEST(ConfigDialogs, TemplatesCreateWithBuddies)
     HINSTANCE hEngine = UseEngineLibrary();
     INITCOMMONCONTROLSEX icc = {sizeof(icc), ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES};
     ASSERT_TRUE(InitCommonControlsEx(&icc));
-    auto proc = [](HWND, UINT uMsg, WPARAM, LPARAM) -> INT_PTR { return uMsg == WM_INITDIALOG; };
     for (int nDlg : {IDD_CFG_MAIN, IDD_CFG_CUSTOM_MSG, IDD_CFG_DATA_LOSS}) {
-        HWND hDlg = CreateDialogParamW(hEngine, MAKEINTRESOURCEW(nDlg), nullptr, proc, 0);
+        HWND hDlg = CreateDialogParamW(hEngine, MAKEINTRESOURCEW(nDlg), nullptr, InertDlgProc, 0);
         ASSERT_TRUE(hDlg != nullptr) << nDlg << " error " << GetLastError();
         EXPECT_FALSE(IsWindowVisible(hDlg));
         if (nDlg == IDD_CFG_MAIN) {
