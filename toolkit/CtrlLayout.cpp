@@ -1,5 +1,6 @@
 // Layout helpers for the controls of a dialog.
 #include "toolkit/CtrlLayout.h"
+#include "toolkit/CSStaticHTML.h"
 
 namespace {
 
@@ -228,4 +229,52 @@ void ShiftNavButton(HWND hDlg, int nId, int bShow)
         return;
     OffsetRect(&rc, 0, -rc.bottom - rc.top);
     PlaceCtrl(hCtrl, rc, 0);
+}
+
+int AdjustHeight(HWND hDlg, int nId)
+{
+    HWND hCtrl = GetDlgItem(hDlg, nId);
+    RECT rcClient;
+    if (!hCtrl || !GetClientRect(hCtrl, &rcClient))
+        return 0;
+    const int nClientW = rcClient.right - rcClient.left;
+    const int nClientH = rcClient.bottom - rcClient.top;
+    int bDisplay = 0;
+    HDC hDC = GetDC(hCtrl);
+    if (!hDC) {
+        hDC = CreateDCW(L"DISPLAY", nullptr, nullptr, nullptr);
+        bDisplay = 1;
+    }
+    if (!hDC)
+        return 0;
+    HGDIOBJ hOldFont = nullptr;
+    if (HFONT hFont = reinterpret_cast<HFONT>(SendMessageW(hCtrl, WM_GETFONT, 0, 0)))
+        hOldFont = SelectObject(hDC, hFont);
+    int nW = 0, nH = 0;
+    CSWnd* pWnd = CSWnd::FromHandle(hCtrl);
+    if (pWnd && pWnd->IsKindOf("CSStaticHTML")) {
+        RECT rc = {0, 0, nClientW, 1000};
+        nH = static_cast<CSStaticHTML*>(pWnd)->CalcHeight(hDC, &rc);
+        nW = nClientW;
+    } else {
+        wchar_t szText[1025];
+        szText[0] = 0;
+        GetWindowTextW(hCtrl, szText, 1025);
+        RECT rc = {0, 0, nClientW, 0};
+        DrawTextExW(hDC, szText, -1, &rc, DT_CALCRECT | DT_WORDBREAK | DT_NOFULLWIDTHCHARBREAK, nullptr);
+        nW = rc.right - rc.left;
+        nH = rc.bottom - rc.top;
+    }
+    if (hOldFont)
+        SelectObject(hDC, hOldFont);
+    if (bDisplay)
+        DeleteDC(hDC);
+    else
+        ReleaseDC(hCtrl, hDC);
+    if (nH <= nClientH && nW <= nClientW)
+        return 0;
+    int dw = nW - nClientW > 0 ? nW - nClientW : 0;
+    int dh = nH - nClientH + 20 > 0 ? nH - nClientH + 20 : 0;
+    ResizeWnd(hDlg, dw, dh);
+    return dh;
 }

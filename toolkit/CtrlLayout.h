@@ -44,3 +44,11 @@ void AlignDlgItems(HWND hDlg, int nFirstId, int nLastId, int bHorizontally);
 // Hides a control by moving it above the client area and shows it by moving it back; asking
 // for the state it already has does nothing.
 void ShiftNavButton(HWND hDlg, int nId, int bShow);
+
+// Grows the dialog so that the text of control nId fits its client width: measured with the
+// mini-HTML renderer for a CSStaticHTML (its marked-up text, 1000 pixels high), else with
+// DrawTextExW word breaking of the window text (at most 1024 characters), in the control's
+// font. When the text is taller or wider than the control's client area, the dialog (not the
+// control) grows by the excess width and the excess height plus 20. Returns the height added
+// to the dialog (0: it fitted, or there is no such control).
+int AdjustHeight(HWND hDlg, int nId);

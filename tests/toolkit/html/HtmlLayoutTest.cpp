@@ -117,8 +117,10 @@ const LayoutCase kGolden[] = {
     {"centre-wrapped", 100, 60, L"<center>Several words in a centred range</center>", 0, 0},
     // The cut mark: more text than fits.
     {"ellipsis", 100, 30, L"One two three four five six seven eight nine ten eleven", 0, 0},
-    {"ellipsis-after-break", 100, 20, L"First<br>Second", 0, 0},
+    // A break into a row that is only partly inside is still drawn (clipped), without dots.
+    {"break-into-last-row", 100, 20, L"First<br>Second", 0, 0},
     // Entities and literal text.
+    {"entity-keeps-its-word", 70, 40, L"Tom and Jerry&amp;Co", 0, 0},
     {"entities", 300, 40, L"a&amp;b &lt;x&gt; A&nbsp;B &copy; &amp x&AMP;y <t><b>&amp;</b></t> &lt;b&gt;", 0, 0},
     // Paint of a whole area: fill and focus frame first.
     {"focus-fill", 100, 30, L"<a>Link</a>", 1, 1},
