@@ -1,9 +1,11 @@
 #!/bin/bash
 # The main job: installs what is missing, builds both bitnesses and, in a fresh Wine prefix,
 # installs and starts the service "Kelvane" with KV64.EXE and short timeouts ("Timeout" 1,
-# "MessageTimeout" 1) while the terminal-services stand-in plays two logged-on sessions:
-# alice stays idle and is warned, then logged off; bob reports activity every 20 s and is
-# kept. Then it stops and removes the service and prints the events it reported.
+# "MessageTimeout" 1, "FullScreen" 1) while the terminal-services stand-in plays two
+# logged-on sessions: alice stays idle and is warned by the session monitor's full-screen
+# box, then logged off; bob reports activity every 20 s and is kept. A screenshot of the
+# warning is saved as a PNG file, whose path is printed. Then it stops and removes the
+# service and prints the events it reported.
 set -uo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 root=${KV_BUILD_ROOT:-$top/build}
@@ -13,6 +15,8 @@ root=${KV_BUILD_ROOT:-$top/build}
 . "$top/scripts/wine-env.sh"
 trap kv_wine_down EXIT
 kv_wine_up "$root/win64" "$root/win32" || exit 1
+# The warning box is photographed with its title bar.
+kv_wine_draw_frames KV64.EXE
 
 bin=$root/win64/bin
 host() {
@@ -43,8 +47,8 @@ sessions() { "$KV_WINE64" "$bin/kvdemo_sessions.exe" "$@" 2>/dev/null | tr -d '\
 product='HKLM\SOFTWARE\Tessaro\Kelvane'
 setting() { "$KV_WINE64" reg.exe add "$product" /v "$1" /t REG_DWORD /d "$2" /f >/dev/null 2>&1; }
 
-echo "== Settings: Enable 1, Timeout 1, MessageTimeout 1, FullScreen 0, ApplyTo alice and bob"
-for kv in Enable=1 Timeout=1 MessageTimeout=1 FullScreen=0 MonitorCPU=0 Shutdown=0; do
+echo "== Settings: Enable 1, Timeout 1, MessageTimeout 1, FullScreen 1, ApplyTo alice and bob"
+for kv in Enable=1 Timeout=1 MessageTimeout=1 FullScreen=1 MonitorCPU=0 Shutdown=0; do
     setting "${kv%=*}" "${kv#*=}"
 done
 "$KV_WINE64" reg.exe add "$product\ApplyTo" /v 1 /d alice /f >/dev/null 2>&1
@@ -63,12 +67,22 @@ host /load-silent
 state
 
 echo "== What the sessions saw (seconds after the start)"
+# The camera waits for the warning box of the session monitor and saves the screen with it.
+shot=$root/win64/demo-warning.png shot_log=$(mktemp) shot_said=0
+rm -f "$shot"
+"$KV_WINE64" "$bin/kvdemo_shot.exe" "$("$KV_WINE64" winepath.exe -w "$shot" 2>/dev/null | tr -d '\r')" 150 \
+    >"$shot_log" 2>/dev/null &
+shot_pid=$!
 start=$(date +%s) shown=0 last_activity=-20
 while :; do
     now=$(( $(date +%s) - start ))
     if [ $((now - last_activity)) -ge 20 ] && [ $now -lt 150 ]; then
         sessions activity 3 && echo "  +${now}s bob is active (idle event of session 3 set)"
         last_activity=$now
+    fi
+    if [ $shot_said -eq 0 ] && [ -s "$shot_log" ]; then
+        echo "  +${now}s the monitor shows the warning box: $(head -n 1 "$shot_log" | tr -d '\r')"
+        shot_said=1
     fi
     mapfile -t records < <(sessions records | grep -E '^[0-9]+ (message|logoff) ')
     while [ $shown -lt ${#records[@]} ]; do
@@ -79,6 +93,13 @@ while :; do
     sleep 1
 done
 echo "  +$(( $(date +%s) - start ))s bob's session is still there: $(sessions records | grep -c 'logoff session 3') log-offs of session 3"
+wait "$shot_pid" 2>/dev/null
+if [ -s "$shot" ]; then
+    echo "== Screenshot of the warning box: $shot"
+else
+    echo "== No screenshot of the warning box: $(head -n 1 "$shot_log" | tr -d '\r')"
+fi
+rm -f "$shot_log"
 
 echo "== Stop it"
 echo "> sc stop Kelvane"

@@ -1,0 +1,187 @@
+// "/msg" with the real service host executable of this build: it hands the warning to the
+// session's monitor (a "/monitor" process) and ends at once, or shows it itself and ends
+// when it is closed. The monitor's full-screen window, and that closing signals nothing.
+#include "engine/service/Signals.h"
+#include "foundation/RegKey.h"
+#include "tests/common/MsgExProbe.h"
+#include "tests/common/Screenshot.h"
+#include "tests/common/SessionEvents.h"
+#include "toolkit/CompanyMsg.h"
+#include "toolkit/MsgExRes.h"
+#include <gtest/gtest.h>
+#include <string>
+
+namespace {
+
+const DWORD kSession = 7303;
+const wchar_t kProductKey[] = L"HKLM\\SOFTWARE\\Tessaro\\Kelvane";
+const wchar_t* const kHost = sizeof(void*) == 8 ? L"KV64.EXE" : L"KV32.EXE";
+const wchar_t kText[] = L"Idle: logged off in %d minute(s). 100%% sure; %s and %1 stay.";
+const wchar_t kShown[] = L"Idle: logged off in 4 minute(s). 100% sure; %s and %1 stay.";
+
+std::wstring BinFolder()
+{
+    wchar_t szPath[MAX_PATH];
+    GetModuleFileNameW(nullptr, szPath, MAX_PATH);
+    *wcsrchr(szPath, L'\\') = 0;
+    return szPath;
+}
+
+class HostProcess {
+public:
+    explicit HostProcess(const std::wstring& strArgs)
+    {
+        std::wstring strCmd = L"\"" + BinFolder() + L"\\" + kHost + L"\" " + strArgs;
+        STARTUPINFOW si = {sizeof(si)};
+        bStarted = CreateProcessW(nullptr, &strCmd[0], nullptr, nullptr, FALSE, 0, nullptr, BinFolder().c_str(), &si, &pi);
+        EXPECT_TRUE(bStarted) << GetLastError();
+    }
+    ~HostProcess()
+    {
+        if (!bStarted)
+            return;
+        if (WaitForSingleObject(pi.hProcess, 0) == WAIT_TIMEOUT) {
+            TerminateProcess(pi.hProcess, 99);
+            WaitForSingleObject(pi.hProcess, 5000);
+        }
+        CloseHandle(pi.hProcess);
+        CloseHandle(pi.hThread);
+    }
+    DWORD WaitForExit(DWORD dwMs)
+    {
+        WaitForSingleObject(pi.hProcess, dwMs);
+        DWORD dwCode = STILL_ACTIVE;
+        GetExitCodeProcess(pi.hProcess, &dwCode);
+        return dwCode;
+    }
+    HWND WaitForMonitorWindow(DWORD dwMs = 15000)
+    {
+        for (DWORD dwStart = GetTickCount(); GetTickCount() - dwStart < dwMs; Sleep(50)) {
+            HWND hWnd = FindWindowW(kMonitorWndClass, nullptr);
+            DWORD dwPid = 0;
+            if (hWnd && GetWindowThreadProcessId(hWnd, &dwPid) && dwPid == pi.dwProcessId)
+                return hWnd;
+        }
+        return nullptr;
+    }
+    PROCESS_INFORMATION pi = {};
+    BOOL bStarted = FALSE;
+};
+
+// The warning's settings in the product key; removed again afterwards. Input monitoring is
+// off, so that only a signal of the warning itself could set the session's events.
+class WarningSettings {
+public:
+    explicit WarningSettings(int bFullScreen)
+    {
+        Remove();
+        RegKey key;
+        EXPECT_TRUE(key.Open(kProductKey, nullptr, 1));
+        key.PutDword(L"Enable", 1, 0);
+        key.PutDword(L"MessageTimeout", 4, 0);
+        key.PutDword(L"FullScreen", static_cast<DWORD>(bFullScreen), 0);
+        key.PutDword(L"MonitorKB", 0, 0);
+        key.PutDword(L"MonitorMouse", 0, 0);
+        key.PutDword(L"MonitorCPU", 0, 0);
+        key.PutStr(L"MessageText", kText, 0);
+    }
+    ~WarningSettings() { Remove(); }
+    static void Remove()
+    {
+        RegKey key;
+        if (!key.Open(kProductKey, nullptr, 1))
+            return;
+        for (const wchar_t* pszName :
+             {L"Enable", L"MessageTimeout", L"FullScreen", L"MonitorKB", L"MonitorMouse", L"MonitorCPU", L"MessageText"})
+            key.DelValue(pszName);
+    }
+};
+
+void ExpectTheWarning(const MsgExView& view)
+{
+    ASSERT_NE(nullptr, view.hDlg);
+    EXPECT_EQ(L"Kelvane", view.strCaption);
+    EXPECT_EQ(kShown, view.strText);
+    EXPECT_EQ(IDI_MSGEX_WARNING, view.nIconId);
+    EXPECT_TRUE(view.bTopmost);
+    EXPECT_FALSE(view.bCheckVisible);
+    ASSERT_EQ(1u, view.buttons.size());
+    EXPECT_EQ(L"OK", view.buttons[0].strText);
+    EXPECT_TRUE(view.buttons[0].bDefault);
+}
+
+TEST(WarningProcess, WithoutAMonitorItShowsTheWarningAndEndsWhenItIsClosed)
+{
+    WarningSettings settings(1);
+    ASSERT_EQ(nullptr, FindWindowW(kMonitorWndClass, nullptr));
+    HostProcess warning(L"/msg:" + std::to_wstring(kSession));
+    HWND hBox = FindMsgEx(warning.pi.dwProcessId);
+    ExpectTheWarning(ReadMsgEx(hBox));
+    EXPECT_EQ(static_cast<DWORD>(STILL_ACTIVE), warning.WaitForExit(1000)) << "the box stays until it is closed";
+    CloseMsgEx(hBox, MsgExClose::FirstButton);
+    EXPECT_EQ(0u, warning.WaitForExit(10000));
+}
+
+TEST(WarningProcess, WithAMonitorItPostsTheRequestAndTheMonitorShowsItFullScreen)
+{
+    WarningSettings settings(1);
+    SessionEvents events(kSession);
+    HostProcess monitor(L"/monitor:" + std::to_wstring(kSession));
+    HWND hMonitor = monitor.WaitForMonitorWindow();
+    ASSERT_NE(nullptr, hMonitor);
+    const int cx = GetSystemMetrics(SM_CXSCREEN), cy = GetSystemMetrics(SM_CYSCREEN);
+
+    for (MsgExClose how : {MsgExClose::FirstButton, MsgExClose::Esc, MsgExClose::Enter, MsgExClose::CloseBox}) {
+        SCOPED_TRACE(CloseName(how));
+        events.idle.Clear();
+        events.cancel.Clear();
+        DWORD dwStart = GetTickCount();
+        HostProcess warning(L"/msg:" + std::to_wstring(kSession));
+        EXPECT_EQ(0u, warning.WaitForExit(5000));
+        EXPECT_LT(GetTickCount() - dwStart, 5000u);
+
+        HWND hBox = FindMsgEx(monitor.pi.dwProcessId);
+        ASSERT_NE(nullptr, hBox);
+        EXPECT_EQ(hMonitor, GetWindow(hBox, GW_OWNER));
+        Sleep(200);
+        RECT rc;
+        GetWindowRect(hMonitor, &rc);
+        EXPECT_EQ(0, rc.left);
+        EXPECT_EQ(0, rc.top);
+        EXPECT_EQ(cx, rc.right);
+        EXPECT_EQ(cy, rc.bottom);
+        EXPECT_TRUE(IsWindowVisible(hMonitor));
+        EXPECT_TRUE(GetWindowLongW(hMonitor, GWL_EXSTYLE) & WS_EX_TOPMOST);
+        ExpectTheWarning(ReadMsgEx(hBox));
+        if (how == MsgExClose::FirstButton) {
+            RECT rcScreen = {0, 0, cx, cy};
+            WritePng(ScreenshotFolder() + (sizeof(void*) == 8 ? L"warning-monitor-64.png" : L"warning-monitor-32.png"),
+                     CaptureScreen(rcScreen));
+        }
+
+        CloseMsgEx(hBox, how);
+        EXPECT_TRUE(WaitGone(hBox));
+        // The monitor puts its window back after the box's loop has ended.
+        auto bRestored = [hMonitor] {
+            RECT rcNow;
+            GetWindowRect(hMonitor, &rcNow);
+            return !IsWindowVisible(hMonitor) && rcNow.right - rcNow.left == 1 &&
+                   !(GetWindowLongW(hMonitor, GWL_EXSTYLE) & WS_EX_TOPMOST);
+        };
+        for (DWORD dwWait = GetTickCount(); GetTickCount() - dwWait < 5000 && !bRestored();)
+            Sleep(50);
+        GetWindowRect(hMonitor, &rc);
+        EXPECT_EQ(1, rc.right - rc.left);
+        EXPECT_EQ(1, rc.bottom - rc.top);
+        EXPECT_FALSE(IsWindowVisible(hMonitor));
+        EXPECT_FALSE(GetWindowLongW(hMonitor, GWL_EXSTYLE) & WS_EX_TOPMOST);
+        Sleep(1500);  // longer than the monitor's one-second tick
+        EXPECT_FALSE(events.idle.IsSet()) << "closing the box is no activity report";
+        EXPECT_FALSE(events.cancel.IsSet());
+        EXPECT_EQ(static_cast<DWORD>(STILL_ACTIVE), monitor.WaitForExit(0)) << "the monitor goes on";
+    }
+    PostMyCompanyMsg(hMonitor, KVMSG_MONITOR_QUIT, 0);
+    EXPECT_EQ(0u, monitor.WaitForExit(10000));
+}
+
+} // namespace

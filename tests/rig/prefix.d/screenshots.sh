@@ -1,0 +1,12 @@
+# Sourced by wine-env.sh: programs whose windows are photographed get their frames drawn by
+# Wine. With no window manager on the Xvfb display, Wine draws title bars and borders only
+# for unmanaged windows, set per program under AppDefaults so that no other program changes.
+#   kv_wine_draw_frames PROGRAM.exe...   the same for more programs (the demo's KV64.EXE)
+kv_wine_draw_frames() {
+    local app
+    for app in "$@"; do
+        "$KV_WINE64" reg.exe add "HKCU\\Software\\Wine\\AppDefaults\\$app\\X11 Driver" \
+            /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
+    done
+}
+kv_wine_draw_frames toolkit_msgex.exe engine_warning.exe
