@@ -104,6 +104,24 @@ std::wstring AnswerSaved(HWND hMain, bool bTick)
     return sz;
 }
 
+struct DriverCtx {
+    std::function<void(HWND)> fn;
+    bool* pbRan;
+};
+
+// Waits for the main dialog, then runs the script on it.
+DWORD WINAPI DriverProc(void* p)
+{
+    DriverCtx* c = static_cast<DriverCtx*>(p);
+    HWND hMain = WaitForDialog(IDC_CFG_MANAGE);
+    if (!hMain)
+        return 0;
+    Sleep(200);  // past the first refresh
+    c->fn(hMain);
+    *c->pbRan = true;
+    return 0;
+}
+
 bool ReadDword(const ScratchKey& key, const wchar_t* pszName, DWORD* pdw)
 {
     HKEY h = nullptr;
@@ -138,23 +156,8 @@ protected:
     // Runs the dialog on this thread while the script drives it from another one.
     INT_PTR RunWith(std::function<void(HWND)> script, bool* pbRan)
     {
-        struct Ctx {
-            std::function<void(HWND)> fn;
-            bool* pbRan;
-        } ctx = {std::move(script), pbRan};
-        HANDLE hThread = CreateThread(
-            nullptr, 0,
-            [](void* p) -> DWORD {
-                Ctx* c = static_cast<Ctx*>(p);
-                HWND hMain = WaitForDialog(IDC_CFG_MANAGE);
-                if (!hMain)
-                    return 0;
-                Sleep(200);  // past the first refresh
-                c->fn(hMain);
-                *c->pbRan = true;
-                return 0;
-            },
-            &ctx, 0, nullptr);
+        DriverCtx ctx = {std::move(script), pbRan};
+        HANDLE hThread = CreateThread(nullptr, 0, DriverProc, &ctx, 0, nullptr);
         DlgMain dlg;
         INT_PTR nResult = dlg.Modal(-IDD_CFG_MAIN, nullptr, nullptr);
         WaitForSingleObject(hThread, 30000);
