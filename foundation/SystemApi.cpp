@@ -73,12 +73,44 @@ int SHCreateDirectoryExW(HWND hWnd, LPCWSTR pszPath, const SECURITY_ATTRIBUTES* 
     return pfn ? pfn(hWnd, pszPath, pSa) : static_cast<int>(GetLastError());
 }
 
+BOOL ShellExecuteExW(SHELLEXECUTEINFOW* pInfo)
+{
+    auto pfn = Entry<decltype(&::ShellExecuteExW)>(shell32, "ShellExecuteExW");
+    return pfn ? pfn(pInfo) : FALSE;
+}
+
+BOOL IsUserAnAdmin()
+{
+    auto pfn = Entry<decltype(&::IsUserAnAdmin)>(shell32, "IsUserAnAdmin");
+    return pfn ? pfn() : FALSE;
+}
+
+HRESULT SetCurrentProcessExplicitAppUserModelID(PCWSTR pszAppId)
+{
+    typedef HRESULT(WINAPI * Fn)(PCWSTR);
+    Fn pfn = Entry<Fn>(shell32, "SetCurrentProcessExplicitAppUserModelID");
+    return pfn ? pfn(pszAppId) : E_NOTIMPL;
+}
+
 HRESULT CoCreateInstance(REFCLSID clsid, LPUNKNOWN pOuter, DWORD dwContext, REFIID iid, LPVOID* ppv)
 {
     if (ppv)
         *ppv = nullptr;
     auto pfn = Entry<decltype(&::CoCreateInstance)>(ole32, "CoCreateInstance");
     return pfn ? pfn(clsid, pOuter, dwContext, iid, ppv) : HRESULT_FROM_WIN32(GetLastError());
+}
+
+HRESULT CoInitialize(LPVOID pReserved)
+{
+    auto pfn = Entry<decltype(&::CoInitialize)>(ole32, "CoInitialize");
+    return pfn ? pfn(pReserved) : HRESULT_FROM_WIN32(GetLastError());
+}
+
+void CoUninitialize()
+{
+    auto pfn = Entry<decltype(&::CoUninitialize)>(ole32, "CoUninitialize");
+    if (pfn)
+        pfn();
 }
 
 NET_API_STATUS NetUserGetLocalGroups(LPCWSTR pszServer, LPCWSTR pszUser, DWORD dwLevel, DWORD dwFlags,

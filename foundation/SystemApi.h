@@ -11,15 +11,22 @@
 #include <windows.h>
 #include <commctrl.h>
 #include <lm.h>
+#include <shellapi.h>
 
 namespace SystemApi {
 
 // shell32
 HRESULT SHGetFolderPathW(HWND hWnd, int nFolder, HANDLE hToken, DWORD dwFlags, LPWSTR pszPath);
 int SHCreateDirectoryExW(HWND hWnd, LPCWSTR pszPath, const SECURITY_ATTRIBUTES* pSa);
+BOOL ShellExecuteExW(SHELLEXECUTEINFOW* pInfo);
+BOOL IsUserAnAdmin();
+// Windows 7 and later; E_NOTIMPL (with ERROR_PROC_NOT_FOUND) where shell32 lacks it.
+HRESULT SetCurrentProcessExplicitAppUserModelID(PCWSTR pszAppId);
 
 // ole32
 HRESULT CoCreateInstance(REFCLSID clsid, LPUNKNOWN pOuter, DWORD dwContext, REFIID iid, LPVOID* ppv);
+HRESULT CoInitialize(LPVOID pReserved);
+void CoUninitialize();
 
 // netapi32
 NET_API_STATUS NetUserGetLocalGroups(LPCWSTR pszServer, LPCWSTR pszUser, DWORD dwLevel, DWORD dwFlags,

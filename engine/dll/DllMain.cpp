@@ -1,6 +1,11 @@
-// Entry points of the engine library: DllMain, DoWinMain and the load-time Unicode check.
+// Entry points of the engine library: DllMain, DoWinMain (and DoWinMainCFG in builds with the
+// settings utility) and the load-time Unicode check.
 #include "engine/entry/EngineEntry.h"
 #include "engine/entry/RunDoWinMain.h"
+#ifdef KV_CONFIG_UTILITY
+#include "engine/config/ConfigMain.h"
+#include "engine/config/DlgMain.h"
+#endif
 #include "foundation/ProductInfo.h"
 #include "toolkit/ShellSubclass.h"
 
@@ -40,3 +45,10 @@ extern "C" KV_ENGINE_API int __cdecl DoWinMain(HINSTANCE hExe, LPWSTR pszCmdLine
 {
     return RunDoWinMain(hExe, pszCmdLine);
 }
+
+#ifdef KV_CONFIG_UTILITY
+extern "C" KV_ENGINE_API int __cdecl DoWinMainCFG(HINSTANCE hExe, LPWSTR pszCmdLine, int)
+{
+    return RunDoWinMainCFG(hExe, pszCmdLine, RunDlgMain);
+}
+#endif

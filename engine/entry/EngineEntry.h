@@ -11,4 +11,6 @@
 extern "C" {
 // Entry of the service host executable: the command line chooses the process's role.
 KV_ENGINE_API int __cdecl DoWinMain(HINSTANCE hExe, LPWSTR pszCmdLine, int nShowCmd);
+// Entry of the settings utility's executable: rights check, then the settings dialog.
+KV_ENGINE_API int __cdecl DoWinMainCFG(HINSTANCE hExe, LPWSTR pszCmdLine, int nShowCmd);
 }

@@ -1,0 +1,390 @@
+// The main settings dialog run modally in this process, on a scratch root key, driven from
+// a second thread by window messages: OK, Apply, Esc, the close command, the data-loss
+// warning, the saved message with its check box, policy-managed settings and resizing.
+#include "engine/config/DlgMain.h"
+#include "engine/res/ConfigRes.h"
+#include "engine/service/Signals.h"
+#include "foundation/ProductInfo.h"
+#include "toolkit/CompanyMsg.h"
+#include "toolkit/MsgExRes.h"
+#include "tests/common/BoxWatcher.h"
+#include "tests/common/EngineModule.h"
+#include "tests/common/ScratchKey.h"
+#include <gtest/gtest.h>
+#include <commctrl.h>
+#include <functional>
+#include <set>
+#include <string>
+
+namespace {
+
+const wchar_t kPolicyKey[] = L"SOFTWARE\\Policies\\Tessaro\\Kelvane";
+
+struct FindCtx {
+    int nItem;
+    HWND hOwner;
+    HWND hFound;
+};
+
+BOOL CALLBACK FindDialog(HWND hWnd, LPARAM lParam)
+{
+    FindCtx* pCtx = reinterpret_cast<FindCtx*>(lParam);
+    DWORD dwPid = 0;
+    GetWindowThreadProcessId(hWnd, &dwPid);
+    wchar_t szClass[32] = L"";
+    GetClassNameW(hWnd, szClass, 32);
+    if (dwPid != GetCurrentProcessId() || wcscmp(szClass, L"#32770") != 0 || !IsWindowVisible(hWnd))
+        return TRUE;
+    if (pCtx->hOwner && GetWindow(hWnd, GW_OWNER) != pCtx->hOwner)
+        return TRUE;
+    if (pCtx->nItem && !GetDlgItem(hWnd, pCtx->nItem))
+        return TRUE;
+    pCtx->hFound = hWnd;
+    return FALSE;
+}
+
+// A visible dialog of this process with control nItem (0: any), owned by hOwner (null: any).
+HWND WaitForDialog(int nItem, HWND hOwner = nullptr)
+{
+    for (int i = 0; i < 300; ++i) {
+        FindCtx ctx = {nItem, hOwner, nullptr};
+        EnumWindows(FindDialog, reinterpret_cast<LPARAM>(&ctx));
+        if (ctx.hFound)
+            return ctx.hFound;
+        Sleep(50);
+    }
+    return nullptr;
+}
+
+bool WaitGone(HWND hWnd)
+{
+    for (int i = 0; i < 300 && IsWindow(hWnd); ++i)
+        Sleep(50);
+    return !IsWindow(hWnd);
+}
+
+// Posts a button's click: the handler may run a modal box, which a sent message would wait on.
+void Press(HWND hDlg, int nId)
+{
+    PostMessageW(hDlg, WM_COMMAND, MAKEWPARAM(nId, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(hDlg, nId)));
+}
+
+void SetCheck(HWND hDlg, int nId, bool bOn)
+{
+    SendDlgItemMessageW(hDlg, nId, BM_SETCHECK, bOn ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+// Answers the message box that hMain owns with nButton; returns its text.
+std::wstring AnswerBox(HWND hMain, int nButton)
+{
+    HWND hBox = WaitForDialog(0, hMain);
+    if (!hBox)
+        return L"<no box>";
+    std::wstring text = BoxWatcher::Read(hBox).strText;
+    SendDlgItemMessageW(hBox, nButton, BM_CLICK, 0, 0);
+    WaitGone(hBox);
+    return text;
+}
+
+const wchar_t kSaved[] = L"The settings have been saved successfully.\n\nAttention: In order for the new settings to take "
+                         L"effect, any currently active user must log off and then log back on.";
+
+// The saved message (an extended box with the check box): ticks the box when asked, then OK.
+std::wstring AnswerSaved(HWND hMain, bool bTick)
+{
+    HWND hBox = WaitForDialog(IDC_MSGEX_CHECK, hMain);
+    if (!hBox)
+        return L"<no saved message>";
+    wchar_t sz[1024] = L"";
+    GetDlgItemTextW(hBox, IDC_MSGEX_TEXT, sz, 1024);
+    if (bTick)
+        SendDlgItemMessageW(hBox, IDC_MSGEX_CHECK, BM_CLICK, 0, 0);
+    SendDlgItemMessageW(hBox, IDC_MSGEX_FIRST, BM_CLICK, 0, 0);
+    WaitGone(hBox);
+    return sz;
+}
+
+struct DriverCtx {
+    std::function<void(HWND)> fn;
+    bool* pbRan;
+};
+
+// Waits for the main dialog, then runs the script on it.
+DWORD WINAPI DriverProc(void* p)
+{
+    DriverCtx* c = static_cast<DriverCtx*>(p);
+    HWND hMain = WaitForDialog(IDC_CFG_MANAGE);
+    if (!hMain)
+        return 0;
+    Sleep(200);  // past the first refresh
+    c->fn(hMain);
+    *c->pbRan = true;
+    return 0;
+}
+
+bool ReadDword(const ScratchKey& key, const wchar_t* pszName, DWORD* pdw)
+{
+    HKEY h = nullptr;
+    if (RegOpenKeyExW(key.Root(), key.RelPath(), 0, KEY_READ, &h) != ERROR_SUCCESS)
+        return false;
+    DWORD cb = sizeof(*pdw), dwType = 0;
+    LONG r = RegQueryValueExW(h, pszName, nullptr, &dwType, reinterpret_cast<BYTE*>(pdw), &cb);
+    RegCloseKey(h);
+    return r == ERROR_SUCCESS && dwType == REG_DWORD;
+}
+
+class DlgMainTest : public testing::Test {
+protected:
+    ScratchKey scratch{L"ConfigMain", true};
+    AppInstance app{GetModuleHandleW(nullptr), nullptr};
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(UseEngineLibrary() != nullptr);
+        INITCOMMONCONTROLSEX icc = {sizeof(icc), ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES};
+        InitCommonControlsEx(&icc);
+        ProductInfo::EnterApp(&app);
+        app.SetAppRootKey(scratch.Path());
+        RegDeleteKeyW(HKEY_LOCAL_MACHINE, kPolicyKey);
+    }
+    void TearDown() override
+    {
+        RegDeleteKeyW(HKEY_LOCAL_MACHINE, kPolicyKey);
+        ProductInfo::LeaveApp(&app);
+    }
+
+    // Runs the dialog on this thread while the script drives it from another one.
+    INT_PTR RunWith(std::function<void(HWND)> script, bool* pbRan)
+    {
+        DriverCtx ctx = {std::move(script), pbRan};
+        HANDLE hThread = CreateThread(nullptr, 0, DriverProc, &ctx, 0, nullptr);
+        DlgMain dlg;
+        INT_PTR nResult = dlg.Modal(-IDD_CFG_MAIN, nullptr, nullptr);
+        WaitForSingleObject(hThread, 30000);
+        CloseHandle(hThread);
+        return nResult;
+    }
+
+    void LoadStored(MyOpts& opts) { opts.Load(); }
+};
+
+TEST_F(DlgMainTest, OkStoresTheEditedSettingsAndTheSavedMessageCanBeHidden)
+{
+    std::wstring saved;
+    bool bRan = false;
+    INT_PTR nResult = RunWith(
+        [&](HWND hMain) {
+            EXPECT_EQ(hMain, GetSharedDlgMainWnd());
+            SetDlgItemTextW(hMain, IDC_CFG_IDLE_TIMEOUT, L"45");
+            SetDlgItemTextW(hMain, IDC_CFG_MSG_TIMEOUT, L"7");
+            SetCheck(hMain, IDC_CFG_FULL_SCREEN, false);
+            SetCheck(hMain, IDC_CFG_MONITOR_CPU, true);
+            SetDlgItemTextW(hMain, IDC_CFG_PERCENT_CPU, L"x5");  // not a number: stored as 0
+            SetCheck(hMain, IDC_CFG_SHUTDOWN, true);
+            SetDlgItemTextW(hMain, IDC_CFG_SHUTDOWN_TIMEOUT, L"12345");  // stored as typed
+            SendDlgItemMessageW(hMain, IDC_CFG_SHUTDOWN_ACTION, CB_SETCURSEL, 2, 0);
+            Press(hMain, IDOK);
+            saved = AnswerSaved(hMain, true);
+            EXPECT_TRUE(WaitGone(hMain));
+        },
+        &bRan);
+    EXPECT_TRUE(bRan);
+    EXPECT_EQ(IDOK, nResult);
+    EXPECT_EQ(kSaved, saved);
+    MyOpts opts;
+    LoadStored(opts);
+    EXPECT_EQ(45, opts.nIdleTimeout);
+    EXPECT_EQ(7, opts.nMsgTimeout);
+    EXPECT_EQ(0, opts.bFullScreen);
+    EXPECT_EQ(1, opts.bMonitorCPU);
+    EXPECT_EQ(0, opts.nPercentCPU);
+    EXPECT_EQ(1, opts.bShutdown);
+    EXPECT_EQ(12345, opts.nShutdownTimeout);
+    EXPECT_EQ(MyOpts::ActionShutdown, opts.nShutdownAction);
+    EXPECT_EQ(nullptr, GetSharedDlgMainWnd());
+    MyConfig config;
+    config.Load();
+    EXPECT_TRUE(config.IsOn(MyConfig::OPTF_HIDE_SAVED_MSG));
+    EXPECT_NE(0u, config.wpDlgMain.length);  // the placement is kept between runs
+
+    // The next OK stores again without the message.
+    bRan = false;
+    nResult = RunWith(
+        [&](HWND hMain) {
+            EXPECT_EQ(L"45", [&] { wchar_t sz[16]; GetDlgItemTextW(hMain, IDC_CFG_IDLE_TIMEOUT, sz, 16); return std::wstring(sz); }());
+            SetDlgItemTextW(hMain, IDC_CFG_IDLE_TIMEOUT, L"46");
+            Press(hMain, IDOK);
+            EXPECT_TRUE(WaitGone(hMain));
+        },
+        &bRan);
+    EXPECT_TRUE(bRan);
+    EXPECT_EQ(IDOK, nResult);
+    LoadStored(opts);
+    EXPECT_EQ(46, opts.nIdleTimeout);
+}
+
+TEST_F(DlgMainTest, EscIsIgnoredAndTheCloseCommandAsksFirst)
+{
+    struct Case {
+        int nAnswer;
+        INT_PTR nResult;
+        int nStored;
+    } cases[] = {{IDCANCEL, -2, -1}, {IDNO, IDCANCEL, -1}, {IDYES, IDCANCEL, 33}};
+    for (const Case& c : cases) {
+        scratch.Remove();
+        std::wstring question;
+        bool bRan = false;
+        INT_PTR nResult = RunWith(
+            [&](HWND hMain) {
+                PostMessageW(GetDlgItem(hMain, IDC_CFG_IDLE_TIMEOUT), WM_KEYDOWN, VK_ESCAPE, 1);
+                Press(hMain, IDCANCEL);
+                Sleep(300);
+                EXPECT_TRUE(IsWindow(hMain));
+                SetDlgItemTextW(hMain, IDC_CFG_IDLE_TIMEOUT, L"33");
+                PostMessageW(hMain, WM_SYSCOMMAND, SC_CLOSE, 0);
+                question = AnswerBox(hMain, c.nAnswer);
+                if (c.nAnswer == IDYES) {
+                    EXPECT_EQ(kSaved, AnswerSaved(hMain, false));
+                }
+                if (c.nAnswer == IDCANCEL) {
+                    Sleep(300);
+                    EXPECT_TRUE(IsWindow(hMain));
+                    // Without changes the close command closes at once.
+                    SetDlgItemTextW(hMain, IDC_CFG_IDLE_TIMEOUT, L"0");
+                    MyOpts def;
+                    def.Reset();
+                    SetDlgItemInt(hMain, IDC_CFG_IDLE_TIMEOUT, static_cast<UINT>(def.nIdleTimeout), TRUE);
+                    PostMessageW(hMain, WM_SYSCOMMAND, SC_CLOSE, 0);
+                }
+                EXPECT_TRUE(WaitGone(hMain));
+            },
+            &bRan);
+        EXPECT_TRUE(bRan) << c.nAnswer;
+        EXPECT_EQ(L"Do you want to apply the changes?", question) << c.nAnswer;
+        EXPECT_EQ(c.nResult == -2 ? IDCANCEL : c.nResult, nResult) << c.nAnswer;
+        DWORD dw = 0;
+        const bool bHas = ReadDword(scratch, MyOpts::pszIdleTimeout, &dw);
+        if (c.nStored < 0) {
+            EXPECT_FALSE(bHas) << c.nAnswer;
+        } else {
+            EXPECT_TRUE(bHas) << c.nAnswer;
+            EXPECT_EQ(static_cast<DWORD>(c.nStored), dw) << c.nAnswer;
+        }
+    }
+}
+
+TEST_F(DlgMainTest, EnablingShowsTheDataLossWarningAndNothingToMonitorStoresNothing)
+{
+    std::wstring error;
+    bool bRan = false;
+    RunWith(
+        [&](HWND hMain) {
+            // Declined: the box is unchecked again.
+            SendDlgItemMessageW(hMain, IDC_CFG_ENABLE, BM_SETCHECK, BST_CHECKED, 0);
+            Press(hMain, IDC_CFG_ENABLE);
+            HWND hWarn = WaitForDialog(IDC_CFG_DATA_LOSS_AGREE, hMain);
+            ASSERT_TRUE(hWarn != nullptr);
+            EXPECT_FALSE(IsWindowEnabled(GetDlgItem(hWarn, IDOK)));
+            SendDlgItemMessageW(hWarn, IDCANCEL, BM_CLICK, 0, 0);
+            WaitGone(hWarn);
+            Sleep(200);
+            EXPECT_EQ(static_cast<LRESULT>(BST_UNCHECKED), SendDlgItemMessageW(hMain, IDC_CFG_ENABLE, BM_GETCHECK, 0, 0));
+            // Accepted.
+            SendDlgItemMessageW(hMain, IDC_CFG_ENABLE, BM_SETCHECK, BST_CHECKED, 0);
+            Press(hMain, IDC_CFG_ENABLE);
+            hWarn = WaitForDialog(IDC_CFG_DATA_LOSS_AGREE, hMain);
+            ASSERT_TRUE(hWarn != nullptr);
+            SendDlgItemMessageW(hWarn, IDC_CFG_DATA_LOSS_AGREE, BM_CLICK, 0, 0);
+            SendDlgItemMessageW(hWarn, IDOK, BM_CLICK, 0, 0);
+            WaitGone(hWarn);
+            Sleep(200);
+            EXPECT_EQ(static_cast<LRESULT>(BST_CHECKED), SendDlgItemMessageW(hMain, IDC_CFG_ENABLE, BM_GETCHECK, 0, 0));
+            // Nothing to monitor: string 21, nothing stored.
+            for (int nId : {IDC_CFG_MONITOR_KB, IDC_CFG_MONITOR_MOUSE, IDC_CFG_MONITOR_CPU})
+                SetCheck(hMain, nId, false);
+            Press(hMain, IDC_CFG_APPLY);
+            error = AnswerBox(hMain, IDOK);
+            // Leave without storing the settings; the preferences are stored on closing.
+            PostMessageW(hMain, WM_SYSCOMMAND, SC_CLOSE, 0);
+            AnswerBox(hMain, IDNO);
+            EXPECT_TRUE(WaitGone(hMain));
+        },
+        &bRan);
+    EXPECT_TRUE(bRan);
+    EXPECT_EQ(L"You must select at least one of the 'What to monitor' options.\n\nIf you don't want to monitor "
+              L"anything, clear the 'Enable Kelvane' option.",
+              error);
+    DWORD dw = 0;
+    EXPECT_FALSE(ReadDword(scratch, MyOpts::pszEnable, &dw));
+    MyConfig config;
+    config.Load();
+    EXPECT_TRUE(config.IsOn(MyConfig::OPTF_WARNING_ACCEPTED));
+}
+
+TEST_F(DlgMainTest, PolicyManagedSettingsEnableOnlyTheListedControls)
+{
+    HKEY hPolicy = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_LOCAL_MACHINE, kPolicyKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                                             &hPolicy, nullptr));
+    DWORD dwOne = 1;
+    RegSetValueExW(hPolicy, MyOpts::pszEnable, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dwOne), sizeof(dwOne));
+    RegCloseKey(hPolicy);
+    // The product key of a computer under policy exists (the service's setup made it).
+    HKEY hRoot = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(scratch.Root(), scratch.RelPath(), 0, nullptr, 0, KEY_READ, nullptr, &hRoot,
+                                             nullptr));
+    RegCloseKey(hRoot);
+
+    std::set<int> enabled;
+    std::wstring error;
+    bool bRan = false;
+    INT_PTR nResult = RunWith(
+        [&](HWND hMain) {
+            for (HWND h = GetWindow(hMain, GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT))
+                if (IsWindowEnabled(h))
+                    enabled.insert(GetDlgCtrlID(h));
+            Press(hMain, IDC_CFG_APPLY);
+            error = AnswerBox(hMain, IDOK);
+            Press(hMain, IDOK);  // closes without storing or asking
+            EXPECT_TRUE(WaitGone(hMain));
+        },
+        &bRan);
+    EXPECT_TRUE(bRan);
+    EXPECT_EQ(IDOK, nResult);
+    EXPECT_EQ((std::set<int>{IDOK, IDC_CFG_MANAGE, IDC_CFG_APPLY, IDC_CFG_HELP, IDC_CFG_ABOUT, IDC_CFG_EXPORT,
+                             IDC_CFG_MSG_LINK, IDC_CFG_MSG_LOCKED_LINK}),
+              enabled);
+    EXPECT_EQ(L"Use Group Policy on the server to manage the Kelvane settings on this computer.", error);
+    DWORD dw = 0;
+    EXPECT_FALSE(ReadDword(scratch, MyOpts::pszIdleTimeout, &dw));
+}
+
+TEST_F(DlgMainTest, WideningGivesTheOddPixelToTheRightHandList)
+{
+    bool bRan = false;
+    RunWith(
+        [&](HWND hMain) {
+            RECT rcInc0, rcExc0, rcMain;
+            GetWindowRect(GetDlgItem(hMain, IDC_CFG_INCLUDE), &rcInc0);
+            GetWindowRect(GetDlgItem(hMain, IDC_CFG_EXCLUDE), &rcExc0);
+            GetWindowRect(hMain, &rcMain);
+            SetWindowPos(hMain, nullptr, 0, 0, rcMain.right - rcMain.left + 7, rcMain.bottom - rcMain.top + 4,
+                         SWP_NOMOVE | SWP_NOZORDER);
+            RECT rcInc, rcExc;
+            GetWindowRect(GetDlgItem(hMain, IDC_CFG_INCLUDE), &rcInc);
+            GetWindowRect(GetDlgItem(hMain, IDC_CFG_EXCLUDE), &rcExc);
+            EXPECT_EQ(3, (rcInc.right - rcInc.left) - (rcInc0.right - rcInc0.left));
+            EXPECT_EQ(4, (rcExc.right - rcExc.left) - (rcExc0.right - rcExc0.left));
+            EXPECT_EQ(4, (rcExc.bottom - rcExc.top) - (rcExc0.bottom - rcExc0.top));
+            // Activity reports of any kind from any sender are taken without harm.
+            for (LPARAM nKind : {LPARAM(1), LPARAM(99), LPARAM(-5)})
+                SendMyCompanyMsg(hMain, KVMSG_ACTIVITY, nKind);
+            EXPECT_TRUE(IsWindow(hMain));
+            PostMessageW(hMain, WM_SYSCOMMAND, SC_CLOSE, 0);
+            EXPECT_TRUE(WaitGone(hMain));
+        },
+        &bRan);
+    EXPECT_TRUE(bRan);
+}
+
+} // namespace
