@@ -85,6 +85,28 @@ BOOL IsUserAnAdmin()
     return pfn ? pfn() : FALSE;
 }
 
+void DragAcceptFiles(HWND hWnd, BOOL bAccept)
+{
+    auto pfn = Entry<decltype(&::DragAcceptFiles)>(shell32, "DragAcceptFiles");
+    if (pfn)
+        pfn(hWnd, bAccept);
+}
+
+UINT DragQueryFileW(HDROP hDrop, UINT iFile, LPWSTR pszFile, UINT cch)
+{
+    if (pszFile && cch)
+        pszFile[0] = L'\0';
+    auto pfn = Entry<decltype(&::DragQueryFileW)>(shell32, "DragQueryFileW");
+    return pfn ? pfn(hDrop, iFile, pszFile, cch) : 0;
+}
+
+void DragFinish(HDROP hDrop)
+{
+    auto pfn = Entry<decltype(&::DragFinish)>(shell32, "DragFinish");
+    if (pfn)
+        pfn(hDrop);
+}
+
 HRESULT SetCurrentProcessExplicitAppUserModelID(PCWSTR pszAppId)
 {
     typedef HRESULT(WINAPI * Fn)(PCWSTR);

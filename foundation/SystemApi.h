@@ -20,6 +20,10 @@ HRESULT SHGetFolderPathW(HWND hWnd, int nFolder, HANDLE hToken, DWORD dwFlags, L
 int SHCreateDirectoryExW(HWND hWnd, LPCWSTR pszPath, const SECURITY_ATTRIBUTES* pSa);
 BOOL ShellExecuteExW(SHELLEXECUTEINFOW* pInfo);
 BOOL IsUserAnAdmin();
+// Files dropped on a window; nothing is accepted, read or freed without shell32.
+void DragAcceptFiles(HWND hWnd, BOOL bAccept);
+UINT DragQueryFileW(HDROP hDrop, UINT iFile, LPWSTR pszFile, UINT cch);
+void DragFinish(HDROP hDrop);
 // Windows 7 and later; E_NOTIMPL (with ERROR_PROC_NOT_FOUND) where shell32 lacks it.
 HRESULT SetCurrentProcessExplicitAppUserModelID(PCWSTR pszAppId);
 

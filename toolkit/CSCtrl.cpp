@@ -1,6 +1,7 @@
 // Controls of toolkit dialogs: binding by id, the template text, dropped files.
 #include "toolkit/CSCtrl.h"
 #include "toolkit/CSDlg.h"
+#include "foundation/SystemApi.h"
 #include <string.h>
 #include <wchar.h>
 
@@ -47,7 +48,7 @@ void CSCtrl::OnDropFiles(HDROP hDrop)
     if (!hDrop)
         return;
     wchar_t szPath[MAX_PATH] = L"";
-    UINT n = DragQueryFileW(hDrop, 0, szPath, MAX_PATH);
+    UINT n = SystemApi::DragQueryFileW(hDrop, 0, szPath, MAX_PATH);
     if (n > 0 && n < MAX_PATH) {
         NormaliseDroppedPath(szPath);
         wchar_t szLong[MAX_PATH];
@@ -61,7 +62,7 @@ void CSCtrl::OnDropFiles(HDROP hDrop)
         if (ChooseDroppedText(dwCtrlFlags, szPath, bFolder, bExists, szText) && hWnd)
             SetWindowTextW(hWnd, szText);
     }
-    DragFinish(hDrop);
+    SystemApi::DragFinish(hDrop);
 }
 
 int CSCtrl::OnCommand(UINT, LRESULT*)
@@ -111,7 +112,7 @@ int CSCtrl::InitWnd(CSDlg* pDialog, HWND hCtrl, int nId, const wchar_t* pszText,
     if (!Subclass(hCtrl))
         return 0;
     if (dwCtrlFlags & CTRLF_DROP_MASK)
-        DragAcceptFiles(hCtrl, TRUE);
+        SystemApi::DragAcceptFiles(hCtrl, TRUE);
     OnInit();
     return 1;
 }

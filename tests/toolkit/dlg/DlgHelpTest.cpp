@@ -139,11 +139,35 @@ public:
 
 class DlgHelpTest : public DlgFixture {};
 
+// Renames an existing file for the lifetime of the object and puts it back afterwards.
+class HelpFileAway {
+public:
+    explicit HelpFileAway(const wchar_t* pszFile) : strFile(pszFile), strAway(strFile + L".away")
+    {
+        bMoved = GetFileAttributesW(pszFile) != INVALID_FILE_ATTRIBUTES &&
+                 MoveFileExW(strFile.c_str(), strAway.c_str(), MOVEFILE_REPLACE_EXISTING);
+    }
+    ~HelpFileAway()
+    {
+        if (bMoved)
+            MoveFileExW(strAway.c_str(), strFile.c_str(), MOVEFILE_REPLACE_EXISTING);
+    }
+    HelpFileAway(const HelpFileAway&) = delete;
+    HelpFileAway& operator=(const HelpFileAway&) = delete;
+
+private:
+    std::wstring strFile;
+    std::wstring strAway;
+    bool bMoved = false;
+};
+
 TEST_F(DlgHelpTest, MissingHelpFileIsReportedWithItsPath)
 {
     wchar_t szFile[MAX_PATH];
     GetModuleFileNameW(KVModule::Engine(), szFile, MAX_PATH);
     wcscpy(wcsrchr(szFile, L'\\') + 1, L"Kelvane.chm");
+    // The build puts the help file beside the engine library: move it aside for this test.
+    HelpFileAway away(szFile);
     ASSERT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(szFile));
 
     // The dialog stays hidden: the watcher closes only the message box.
