@@ -134,11 +134,12 @@ DWORD WINAPI FakeTick()
     return dwFakeTick;
 }
 
-// Runs this thread's messages (the hook calls back during their retrieval) for dwMs.
-void Pump(ReportSink& sink, DWORD dwMs)
+// Runs this thread's messages (the hook calls back during their retrieval) for dwMs, or
+// with bUntilReport only until the first report has arrived.
+void Pump(ReportSink& sink, DWORD dwMs, bool bUntilReport = false)
 {
     DWORD dwStart = GetTickCount();
-    while (GetTickCount() - dwStart < dwMs) {
+    while (GetTickCount() - dwStart < dwMs && !(bUntilReport && !sink.kinds.empty())) {
         MSG msg;
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
             if (sink.Keep(msg))
@@ -159,13 +160,14 @@ void MoveMouse()
     SendInput(1, &in, sizeof(INPUT));
 }
 
-// A mouse report through the pacer needs a quiet second of its clock first.
+// A mouse report through the pacer needs a quiet second of its clock first. Waits up to
+// dwPumpMs for the report, so that a loaded machine delays it without failing the test.
 std::vector<int> InputAndReports(ReportSink& sink, DWORD dwPumpMs)
 {
     dwFakeTick += 5000;
     sink.Take();
     MoveMouse();
-    Pump(sink, dwPumpMs);
+    Pump(sink, dwPumpMs, true);
     return sink.Take();
 }
 
@@ -191,16 +193,16 @@ TEST(HookWatch, AHookRemovedBehindTheMonitorsBackComesBackAndMissedInputIsReport
         ASSERT_TRUE(wnd.Create(kWndClass, L"", 0, 0, 0, 1, 1, nullptr, nullptr));
         wnd.timer.Stop();  // the one-second tick is not needed here
 
-        EXPECT_EQ(std::vector<int>{ACTIVITY_MOUSE}, InputAndReports(sink, 300)) << "the hook works";
+        EXPECT_EQ(std::vector<int>{ACTIVITY_MOUSE}, InputAndReports(sink, 3000)) << "the hook works";
 
         pfnDoDllHook(nullptr, nullptr);  // behind the monitor's back, as the system does
         Pump(sink, HookWatch::nCheckPeriodMs + 500);  // a check without missed input changes nothing
         sink.Take();
         EXPECT_EQ(std::vector<int>{}, InputAndReports(sink, 300)) << "the hook is gone";
-        EXPECT_EQ(std::vector<int>{ACTIVITY_MOUSE}, InputAndReports(sink, HookWatch::nCheckPeriodMs + 500))
+        EXPECT_EQ(std::vector<int>{ACTIVITY_MOUSE}, InputAndReports(sink, HookWatch::nCheckPeriodMs + 3000))
             << "the check reports the input the hook missed";
         EXPECT_EQ(1, wnd.hookWatch.bHooked);
-        EXPECT_EQ(std::vector<int>{ACTIVITY_MOUSE}, InputAndReports(sink, 300)) << "the hook is back";
+        EXPECT_EQ(std::vector<int>{ACTIVITY_MOUSE}, InputAndReports(sink, 3000)) << "the hook is back";
 
         wnd.hookWatch.Remove();
         wnd.Destroy();
