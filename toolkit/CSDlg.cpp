@@ -53,12 +53,15 @@ int IsDirectResultMsg(UINT uMsg)
     return 0;
 }
 
+// Work areas of the monitors, as EnumDisplayMonitors lists them.
+struct WorkAreas {
+    RECT rc[kMaxMonitors];
+    int n;
+};
+
 BOOL CALLBACK CollectWorkArea(HMONITOR hMon, HDC, LPRECT, LPARAM lParam)
 {
-    struct Areas {
-        RECT rc[kMaxMonitors];
-        int n;
-    }* pAreas = reinterpret_cast<Areas*>(lParam);
+    WorkAreas* pAreas = reinterpret_cast<WorkAreas*>(lParam);
     MONITORINFO mi = {sizeof(mi)};
     if (pAreas->n < kMaxMonitors && GetMonitorInfoW(hMon, &mi))
         pAreas->rc[pAreas->n++] = mi.rcWork;
@@ -183,10 +186,7 @@ void CSDlg::ApplyPlacementOnInit(int* pnShowCmd)
     SetWindowPlacement(hWnd, &wp);
     // A stored place that no monitor shows any more (a monitor removed, the resolution
     // lowered) comes back onto the nearest work area.
-    struct {
-        RECT rc[kMaxMonitors];
-        int n;
-    } areas = {};
+    WorkAreas areas = {};
     EnumDisplayMonitors(nullptr, nullptr, CollectWorkArea, reinterpret_cast<LPARAM>(&areas));
     RECT rcWnd;
     if (GetWindowRect(hWnd, &rcWnd) &&
@@ -265,8 +265,10 @@ LRESULT CSDlg::OnNotify(int, NMHDR* pHdr)
     }
     if (pHdr->code == TTN_GETDISPINFOW || pHdr->code == TTN_GETDISPINFOA) {
         NMTTDISPINFOW* pInfoW = reinterpret_cast<NMTTDISPINFOW*>(pHdr);
+        UINT uTipFlags = pHdr->code == TTN_GETDISPINFOW ? pInfoW->uFlags
+                                                          : reinterpret_cast<NMTTDISPINFOA*>(pHdr)->uFlags;
         UINT_PTR nTool = pHdr->idFrom;
-        if (pInfoW->uFlags & TTF_IDISHWND)
+        if (uTipFlags & TTF_IDISHWND)
             nTool = static_cast<UINT_PTR>(GetDlgCtrlID(reinterpret_cast<HWND>(nTool)));
         int nId = static_cast<int>(nTool);
         HINSTANCE hStrModule = nullptr;

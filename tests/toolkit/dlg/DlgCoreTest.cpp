@@ -6,9 +6,12 @@
 #include "toolkit/CSDlgChild.h"
 #include "toolkit/CSDlgMain.h"
 #include "toolkit/CompanyMsg.h"
+#include "toolkit/ShellSubclass.h"
 #include "tests/common/ScratchKey.h"
 #include "tests/toolkit/dlg/DlgTestRes.h"
 #include "tests/toolkit/dlg/DlgTestUtil.h"
+#include <shlobj.h>
+#include <wctype.h>
 #include <string>
 #include <vector>
 
@@ -128,9 +131,15 @@ TEST_F(CSDlgTest, ModalCommandsReachTheHandlersInOrder)
         // A plain button click goes to OnButtonClicked only.
         {{IDC_CHECK, IDOK}, IDOK, "init;update;click1004;click1;ok;data;canclose1;"},
     };
+    // Both ways of subclassing the dialog window give the same flow.
+    for (int bCommCtrl = 1; bCommCtrl >= 0; --bCommCtrl)
     for (const Case& c : cases) {
+        SCOPED_TRACE(bCommCtrl ? "common controls" : "window procedure");
+        ShellSubclass::Initialize(bCommCtrl ? 14 : 0, bCommCtrl ? L"KV" : L"");
         TraceDlg dlg;
-        dlg.onShown = [&c](TraceDlg* p) {
+        int nForm = -1;
+        dlg.onShown = [&c, &nForm](TraceDlg* p) {
+            nForm = p->bCommCtrlSubclass;
             for (int nId : c.commands)
                 PostCommand(p, nId);
         };
@@ -141,7 +150,9 @@ TEST_F(CSDlgTest, ModalCommandsReachTheHandlersInOrder)
         EXPECT_EQ(IDD_SAMPLE, dlg.nResourceId);
         EXPECT_TRUE(dlg.IsClosed());
         EXPECT_EQ(nullptr, dlg.hWnd);
+        EXPECT_EQ(bCommCtrl, nForm);
     }
+    ShellSubclass::Initialize(14, L"KV");
 }
 
 TEST_F(CSDlgTest, MissingTemplateFailsWithoutRunning)
@@ -563,6 +574,189 @@ TEST_F(CSDlgTest, ChildDialogCoversItsPlaceholderAndForwardsClicks)
     DestroyWindow(parent.hWnd);
     EXPECT_FALSE(IsWindow(hChild));
     EXPECT_EQ(nullptr, child.hWnd);
+}
+
+// Colours a control by itself when the dialog has none.
+class RedCtrl : public CSCtrl {
+public:
+    HBRUSH hBrush = CreateSolidBrush(RGB(255, 0, 0));
+    ~RedCtrl() override { DeleteObject(hBrush); }
+    int OnCtlColor(UINT, HDC, HBRUSH* phBrush) override
+    {
+        *phBrush = hBrush;
+        return 1;
+    }
+};
+
+TEST_F(CSDlgTest, DialogColoursComeBeforeTheControlsOwn)
+{
+    TraceDlg dlg;
+    ASSERT_TRUE(dlg.Modeless(IDD_SAMPLE, TestModule(), nullptr, 0));
+    RedCtrl red;
+    ASSERT_TRUE(red.Init(&dlg, IDC_LABEL));
+    HWND hLabel = dlg.GetDlgItem(IDC_LABEL);
+    HDC hdc = GetDC(hLabel);
+    EXPECT_EQ(reinterpret_cast<LRESULT>(red.hBrush),
+              SendMessageW(dlg.hWnd, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(hdc), reinterpret_cast<LPARAM>(hLabel)));
+    dlg.SetDlgColors(RGB(1, 2, 3), RGB(200, 0, 0));
+    ASSERT_TRUE(dlg.hBkgBrush);
+    EXPECT_EQ(reinterpret_cast<LRESULT>(dlg.hBkgBrush),
+              SendMessageW(dlg.hWnd, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(hdc), reinterpret_cast<LPARAM>(hLabel)));
+    EXPECT_EQ(RGB(200, 0, 0), GetTextColor(hdc));
+    EXPECT_EQ(TRANSPARENT, GetBkMode(hdc));
+    EXPECT_EQ(reinterpret_cast<LRESULT>(dlg.hBkgBrush),
+              SendMessageW(dlg.hWnd, WM_CTLCOLORDLG, reinterpret_cast<WPARAM>(hdc), reinterpret_cast<LPARAM>(dlg.hWnd)));
+    dlg.SetDlgColors(static_cast<COLORREF>(-1), 0);
+    EXPECT_EQ(nullptr, dlg.hBkgBrush);
+    ReleaseDC(hLabel, hdc);
+    DestroyWindow(dlg.hWnd);
+}
+
+class TipDlg : public TraceDlg {
+public:
+    int GetTootTip(int nId, wchar_t* pszText, int nSize) override
+    {
+        swprintf(pszText, static_cast<size_t>(nSize), L"Tip for %d", nId);
+        return 1;
+    }
+    int GetTootTip(int nId, HINSTANCE& hStrModule, int& nStringId) override
+    {
+        if (nId != 2)
+            return 0;
+        hStrModule = TestModule();
+        nStringId = 77;
+        return 1;
+    }
+};
+
+TEST_F(CSDlgTest, TooltipTextsFromTheDialog)
+{
+    TipDlg dlg;
+    ASSERT_TRUE(dlg.Modeless(IDD_SAMPLE, TestModule(), nullptr, 0));
+    NMTTDISPINFOW w = {};
+    w.hdr.hwndFrom = dlg.hWnd;
+    w.hdr.idFrom = 1;
+    w.hdr.code = TTN_GETDISPINFOW;
+    SendMessageW(dlg.hWnd, WM_NOTIFY, 1, reinterpret_cast<LPARAM>(&w));
+    EXPECT_STREQ(L"Tip for 1", w.szText);
+    EXPECT_EQ(w.szText, w.lpszText);
+
+    NMTTDISPINFOW byId = {};
+    byId.hdr.hwndFrom = dlg.hWnd;
+    byId.hdr.idFrom = 2;
+    byId.hdr.code = TTN_GETDISPINFOW;
+    SendMessageW(dlg.hWnd, WM_NOTIFY, 2, reinterpret_cast<LPARAM>(&byId));
+    EXPECT_EQ(TestModule(), byId.hinst);
+    EXPECT_EQ(MAKEINTRESOURCEW(77), byId.lpszText);
+
+    // The tool named by its window: the control's id is asked.
+    NMTTDISPINFOA a = {};
+    a.hdr.hwndFrom = dlg.hWnd;
+    a.hdr.idFrom = reinterpret_cast<UINT_PTR>(dlg.GetDlgItem(IDC_EDIT));
+    a.hdr.code = TTN_GETDISPINFOA;
+    a.uFlags = TTF_IDISHWND;
+    SendMessageW(dlg.hWnd, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&a));
+    EXPECT_STREQ("Tip for 1002", a.szText);
+    DestroyWindow(dlg.hWnd);
+}
+
+TEST_F(CSDlgTest, TopmostUntilFirstActivatedAndStayingHidden)
+{
+    TraceDlg top;
+    top.SetFlags(DLGF_TOPMOST_UNTIL_ACTIVE, 1);
+    top.bDoNotActivate = 1;
+    int bTopmostAtInit = 0;
+    top.onInit = [&](TraceDlg* p) { bTopmostAtInit = (GetWindowLongPtrW(p->hWnd, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; };
+    ASSERT_TRUE(top.Modeless(IDD_SAMPLE, TestModule(), nullptr, 0));
+    EXPECT_TRUE(bTopmostAtInit);
+    // Giving the first control the focus activated the dialog: topmost no more.
+    EXPECT_FALSE(GetWindowLongPtrW(top.hWnd, GWL_EXSTYLE) & WS_EX_TOPMOST);
+    EXPECT_FALSE(top.IsFlag(DLGF_TOPMOST_UNTIL_ACTIVE));
+    // Deactivation keeps it, activation ends it.
+    top.SetFlags(DLGF_TOPMOST_UNTIL_ACTIVE, 1);
+    SetWindowPos(top.hWnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    SendMessageW(top.hWnd, WM_ACTIVATE, WA_INACTIVE, 0);
+    EXPECT_TRUE(GetWindowLongPtrW(top.hWnd, GWL_EXSTYLE) & WS_EX_TOPMOST);
+    SendMessageW(top.hWnd, WM_ACTIVATE, WA_ACTIVE, 0);
+    EXPECT_FALSE(GetWindowLongPtrW(top.hWnd, GWL_EXSTYLE) & WS_EX_TOPMOST);
+    EXPECT_FALSE(top.IsFlag(DLGF_TOPMOST_UNTIL_ACTIVE));
+    DestroyWindow(top.hWnd);
+
+    TraceDlg hidden;
+    hidden.SetFlags(DLGF_STAY_HIDDEN, 1);
+    ASSERT_TRUE(hidden.Modeless(IDD_SAMPLE, TestModule(), nullptr, 1));
+    EXPECT_FALSE(IsWindowVisible(hidden.hWnd));
+    EXPECT_TRUE(hidden.IsInitialized());
+    EXPECT_FALSE(hidden.IsValid());  // controls not filled before the first showing
+    ShowWindow(hidden.hWnd, SW_SHOW);
+    EXPECT_TRUE(hidden.WereControlsUpdated());
+    EXPECT_TRUE(hidden.IsValid());
+    EXPECT_EQ("init;update;", hidden.trace);
+    ShowWindow(hidden.hWnd, SW_HIDE);
+    ShowWindow(hidden.hWnd, SW_SHOW);
+    EXPECT_EQ("init;update;", hidden.trace);  // once only
+    DestroyWindow(hidden.hWnd);
+}
+
+// A drop of one path, as the shell hands it to a window.
+HDROP MakeDrop(const std::wstring& strPath)
+{
+    size_t cb = sizeof(DROPFILES) + (strPath.size() + 2) * sizeof(wchar_t);
+    HGLOBAL hMem = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, cb);
+    DROPFILES* pDrop = static_cast<DROPFILES*>(GlobalLock(hMem));
+    pDrop->pFiles = sizeof(DROPFILES);
+    pDrop->fWide = TRUE;
+    memcpy(reinterpret_cast<BYTE*>(pDrop) + sizeof(DROPFILES), strPath.c_str(), strPath.size() * sizeof(wchar_t));
+    GlobalUnlock(hMem);
+    return static_cast<HDROP>(hMem);
+}
+
+TEST_F(CSDlgTest, DroppedFileBecomesTheControlsTextUnderItsFlags)
+{
+    wchar_t szTemp[MAX_PATH];
+    GetTempPathW(MAX_PATH, szTemp);
+    GetLongPathNameW(szTemp, szTemp, MAX_PATH);
+    std::wstring strFolder = std::wstring(szTemp) + L"kvdrop";
+    CreateDirectoryW(strFolder.c_str(), nullptr);
+    std::wstring strFile = strFolder + L"\\Settings.cfg";
+    HANDLE hFile = CreateFileW(strFile.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, hFile);
+    CloseHandle(hFile);
+    // As another program may give it: forward slashes, a lower-case drive letter.
+    std::wstring strGiven = strFile;
+    for (wchar_t& ch : strGiven)
+        if (ch == L'\\')
+            ch = L'/';
+    strGiven[0] = static_cast<wchar_t>(towlower(strGiven[0]));
+
+    struct Case {
+        DWORD dwFlags;
+        std::wstring strDropped, strWant;
+    } cases[] = {
+        {CTRLF_DROP_ANY, strGiven, strFile},
+        {CTRLF_DROP_NAME_ONLY, strGiven, L"Settings.cfg"},
+        {CTRLF_DROP_FOLDER_ONLY, strGiven, strFolder},
+        {CTRLF_DROP_EXISTING_FILE, strGiven, strFile},
+        {CTRLF_DROP_EXISTING_FILE, strFolder, L"unchanged"},
+        {CTRLF_DROP_EXISTING_FILE, strFolder + L"\\missing.cfg", L"unchanged"},
+    };
+    TraceDlg dlg;
+    ASSERT_TRUE(dlg.Modeless(IDD_SAMPLE, TestModule(), nullptr, 0));
+    for (const Case& c : cases) {
+        CSCtrl edit;
+        // The edit has an object already (bound during initialisation): Init replaces it.
+        ASSERT_TRUE(edit.Init(&dlg, IDC_EDIT, nullptr, c.dwFlags));
+        EXPECT_TRUE(GetWindowLongPtrW(edit.hWnd, GWL_EXSTYLE) & WS_EX_ACCEPTFILES);
+        SetWindowTextW(edit.hWnd, L"unchanged");
+        SendMessageW(edit.hWnd, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop(c.strDropped)), 0);
+        wchar_t szText[MAX_PATH] = L"";
+        GetWindowTextW(edit.hWnd, szText, MAX_PATH);
+        EXPECT_EQ(c.strWant, szText) << c.dwFlags;
+        edit.Unsubclass();
+    }
+    DestroyWindow(dlg.hWnd);
+    DeleteFileW(strFile.c_str());
+    RemoveDirectoryW(strFolder.c_str());
 }
 
 class AboutDlg : public CSDlgMain {

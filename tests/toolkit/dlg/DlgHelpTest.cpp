@@ -174,4 +174,87 @@ TEST_F(DlgHelpTest, MissingHelpFileIsReportedWithItsPath)
     DestroyWindow(dlg.hWnd);
 }
 
+// Puts a value under the machine's registration of the viewer and a help file next to the
+// engine library for the time of one test; both are put back as they were.
+class MachineViewerScope {
+public:
+    std::wstring strHelpFile;
+    explicit MachineViewerScope(const wchar_t* pszLibrary)
+    {
+        wchar_t szFile[MAX_PATH];
+        GetModuleFileNameW(KVModule::Engine(), szFile, MAX_PATH);
+        wcscpy(wcsrchr(szFile, L'\\') + 1, L"Kelvane.chm");
+        strHelpFile = szFile;
+        HANDLE hFile = CreateFileW(szFile, GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+        if (hFile != INVALID_HANDLE_VALUE)
+            CloseHandle(hFile);
+        if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, kHtmlHelpClsidKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &hKey,
+                            &dwDisposition) != ERROR_SUCCESS)
+            return;
+        DWORD cb = sizeof(saved);
+        bHadValue = RegQueryValueExW(hKey, nullptr, nullptr, &dwSavedType, saved, &cb) == ERROR_SUCCESS;
+        cbSaved = cb;
+        RegSetValueExW(hKey, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(pszLibrary),
+                       static_cast<DWORD>((wcslen(pszLibrary) + 1) * sizeof(wchar_t)));
+    }
+    ~MachineViewerScope()
+    {
+        DeleteFileW(strHelpFile.c_str());
+        if (!hKey)
+            return;
+        if (bHadValue)
+            RegSetValueExW(hKey, nullptr, 0, dwSavedType, saved, cbSaved);
+        else
+            RegDeleteValueW(hKey, nullptr);
+        RegCloseKey(hKey);
+        if (dwDisposition == REG_CREATED_NEW_KEY)
+            RegDeleteKeyW(HKEY_LOCAL_MACHINE, kHtmlHelpClsidKey);
+    }
+    int IsReady() const { return hKey != nullptr && GetFileAttributesW(strHelpFile.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+private:
+    HKEY hKey = nullptr;
+    DWORD dwDisposition = 0;
+    int bHadValue = 0;
+    DWORD dwSavedType = 0;
+    BYTE saved[2048];
+    DWORD cbSaved = 0;
+};
+
+typedef const wchar_t* (*FakeLastTopicFn)(UINT*, int*);
+
+TEST_F(DlgHelpTest, ViewerRegisteredForTheMachineShowsTheFilesPage)
+{
+    wchar_t szLib[MAX_PATH];
+    GetModuleFileNameW(nullptr, szLib, MAX_PATH);
+    wcscpy(wcsrchr(szLib, L'\\') + 1, L"toolkit_dlg_fakehh.dll");
+    ASSERT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(szLib));
+    MachineViewerScope scope(szLib);
+    ASSERT_TRUE(scope.IsReady());
+
+    EXPECT_EQ(1, CSHtmlHelp(nullptr, L"users-guide_configuration-utility.htm", 0, 0));
+    HMODULE hFake = GetModuleHandleW(L"toolkit_dlg_fakehh.dll");
+    ASSERT_TRUE(hFake) << "the registered library was not the one loaded";
+    FakeLastTopicFn pfnLast =
+        reinterpret_cast<FakeLastTopicFn>(reinterpret_cast<void*>(GetProcAddress(hFake, "FakeHelpLastTopic")));
+    ASSERT_TRUE(pfnLast);
+    UINT uCommand = 0xFFFF;
+    int nCalls = 0;
+    std::wstring strTopic = pfnLast(&uCommand, &nCalls);
+    EXPECT_EQ(scope.strHelpFile + L"::/users-guide_configuration-utility.htm", strTopic);
+    EXPECT_EQ(0u, uCommand);  // HH_DISPLAY_TOPIC
+    EXPECT_EQ(1, nCalls);
+
+    // A viewer that shows nothing: the box of string 20010, and the call fails.
+    BoxWatcher watcher(IDOK);
+    EXPECT_EQ(0, CSHtmlHelp(nullptr, L"refuse.htm", 0, 0));
+    auto boxes = watcher.Boxes();
+    ASSERT_EQ(1u, boxes.size());
+    EXPECT_EQ(L"Sorry, but your version of Windows does not seem to support the HtmlHelp format.\n\n"
+              L"Please visit our web site for the online version of the User's Guide.",
+              boxes[0].strText);
+    pfnLast(&uCommand, &nCalls);
+    EXPECT_EQ(2, nCalls);  // looked up once, used twice
+}
+
 } // namespace

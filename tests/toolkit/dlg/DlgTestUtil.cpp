@@ -1,10 +1,13 @@
 // Helpers of the dialog tests.
 #include "tests/toolkit/dlg/DlgTestUtil.h"
 #include "tests/common/EngineModule.h"
+#include "toolkit/ShellSubclass.h"
 
 void DlgFixture::SetUp()
 {
     ASSERT_TRUE(UseEngineLibrary() != nullptr);
+    // Windows are subclassed as in the engine library.
+    ShellSubclass::Initialize(14, L"KV");
     ProductInfo::EnterApp(&app);
 }
 
