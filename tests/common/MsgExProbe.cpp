@@ -109,7 +109,9 @@ MsgExView ReadMsgEx(HWND hDlg)
     HWND hCheck = GetDlgItem(hDlg, IDC_MSGEX_CHECK);
     view.bCheckVisible = hCheck && IsWindowVisible(hCheck);
     view.bCheckEnabled = hCheck && IsWindowEnabled(hCheck);
-    view.nIconId = MatchMsgExIcon(hDlg);
+    // A busy display may not have painted the icon yet.
+    for (DWORD dwStart = GetTickCount(); !view.nIconId && GetTickCount() - dwStart < 3000; Sleep(100))
+        view.nIconId = MatchMsgExIcon(hDlg);
     return view;
 }
 
