@@ -26,6 +26,47 @@ bool OpenKelvane(ScHandle& manager, ScHandle& service, DWORD dwAccess)
     return service.h != nullptr;
 }
 
+// The process that runs the service, opened while the service runs so that the handle
+// cannot name a later process with the same id. A service reports itself stopped before its
+// process has ended, and until then its files are in use: an installer that removes or
+// replaces them right after the stop would fail. Closing and waiting keep the last error.
+class ServiceProcess {
+public:
+    explicit ServiceProcess(SC_HANDLE hService)
+    {
+        SERVICE_STATUS_PROCESS sp = {};
+        DWORD cb = 0;
+        DWORD dwError = GetLastError();
+        if (QueryServiceStatusEx(hService, SC_STATUS_PROCESS_INFO, reinterpret_cast<BYTE*>(&sp), sizeof(sp), &cb) &&
+            sp.dwProcessId)
+            hProcess = OpenProcess(SYNCHRONIZE, FALSE, sp.dwProcessId);
+        SetLastError(dwError);
+    }
+    ~ServiceProcess()
+    {
+        if (!hProcess)
+            return;
+        DWORD dwError = GetLastError();
+        CloseHandle(hProcess);
+        SetLastError(dwError);
+    }
+    ServiceProcess(const ServiceProcess&) = delete;
+    ServiceProcess& operator=(const ServiceProcess&) = delete;
+
+    // Up to 10 seconds; nothing when the process could not be opened.
+    void WaitForEnd() const
+    {
+        if (!hProcess)
+            return;
+        DWORD dwError = GetLastError();
+        WaitForSingleObject(hProcess, 10000);
+        SetLastError(dwError);
+    }
+
+private:
+    HANDLE hProcess = nullptr;
+};
+
 } // namespace
 
 int QueryServiceState(DWORD* pdwState)
@@ -53,16 +94,20 @@ int StopServiceAndWait(SC_HANDLE hService)
         return 0;
     if (status.dwCurrentState != SERVICE_RUNNING)
         return status.dwCurrentState == SERVICE_STOPPED;
+    ServiceProcess process(hService);
     if (!ControlService(hService, SERVICE_CONTROL_STOP, &status))
         return 0;
     for (int i = 0; i < 10; ++i) {
         if (status.dwCurrentState == SERVICE_STOPPED)
-            return 1;
+            break;
         Sleep(1000);
         if (!QueryServiceStatus(hService, &status))
             return 0;
     }
-    return status.dwCurrentState == SERVICE_STOPPED;
+    if (status.dwCurrentState != SERVICE_STOPPED)
+        return 0;
+    process.WaitForEnd();
+    return 1;
 }
 
 int StopAndDeleteService()

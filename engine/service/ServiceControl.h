@@ -24,7 +24,8 @@ public:
 int QueryServiceState(DWORD* pdwState);
 int IsServiceRunning();
 // Stops a running service and waits up to 10 s; nonzero when it is stopped afterwards. A
-// service that is starting or stopping is not waited for.
+// service that is starting or stopping is not waited for. After the stop it also waits up to
+// 10 s for the service's process to end, so that its files are no longer in use.
 int StopServiceAndWait(SC_HANDLE hService);
 // Nonzero when the service was stopped and deleted.
 int StopAndDeleteService();
