@@ -79,8 +79,16 @@ public:
             PSECURITY_DESCRIPTOR pSD = nullptr;
             if (ConvertStringSecurityDescriptorToSecurityDescriptorW(pszSddl, SDDL_REVISION_1, &pSD, nullptr)) {
                 SECURITY_ATTRIBUTES sa = {sizeof(sa), pSD, FALSE};
-                hMutex = CreateMutexW(&sa, TRUE, SettingsLock::pszName);
-                bCreated = hMutex && GetLastError() != ERROR_ALREADY_EXISTS;
+                // Other test programs load settings too and hold the name for a moment:
+                // wait until it is free to be made first.
+                for (DWORD dwStart = GetTickCount(); GetTickCount() - dwStart < 10000; Sleep(20)) {
+                    hMutex = CreateMutexW(&sa, TRUE, SettingsLock::pszName);
+                    bCreated = hMutex && GetLastError() != ERROR_ALREADY_EXISTS;
+                    if (bCreated || !hMutex)
+                        break;
+                    CloseHandle(hMutex);
+                    hMutex = nullptr;
+                }
                 LocalFree(pSD);
             }
             SetEvent(hReady);

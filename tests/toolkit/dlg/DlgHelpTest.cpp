@@ -209,9 +209,12 @@ public:
         GetModuleFileNameW(KVModule::Engine(), szFile, MAX_PATH);
         wcscpy(wcsrchr(szFile, L'\\') + 1, L"Kelvane.chm");
         strHelpFile = szFile;
+        // The build's own help file serves when it is there; only a file made here is removed.
         HANDLE hFile = CreateFileW(szFile, GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
-        if (hFile != INVALID_HANDLE_VALUE)
+        if (hFile != INVALID_HANDLE_VALUE) {
             CloseHandle(hFile);
+            bMadeFile = true;
+        }
         if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, kHtmlHelpClsidKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &hKey,
                             &dwDisposition) != ERROR_SUCCESS)
             return;
@@ -223,7 +226,8 @@ public:
     }
     ~MachineViewerScope()
     {
-        DeleteFileW(strHelpFile.c_str());
+        if (bMadeFile)
+            DeleteFileW(strHelpFile.c_str());
         if (!hKey)
             return;
         if (bHadValue)
@@ -237,6 +241,7 @@ public:
     int IsReady() const { return hKey != nullptr && GetFileAttributesW(strHelpFile.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 private:
+    bool bMadeFile = false;
     HKEY hKey = nullptr;
     DWORD dwDisposition = 0;
     int bHadValue = 0;
