@@ -114,7 +114,11 @@ check_installed() {
         pass "$what: the Group Policy templates are in PolicyDefinitions" || fail "$what: the templates are missing"
     local lnk target
     lnk=$(shortcuts | grep -i '/Kelvane\.lnk$' | head -1)
-    if [ -n "$lnk" ]; then
+    if [ ! -e "$bin/$utility" ]; then
+        # A build without the utility installs no shortcut to it.
+        [ -z "$lnk" ] && pass "$what: no Start menu shortcut without the utility" ||
+            fail "$what: a Start menu shortcut to a missing utility: $lnk"
+    elif [ -n "$lnk" ]; then
         target=$(w "$probe" shortcut "$(winpath "$lnk")")
         [ "$target" = "$folder_win\\$utility" ] && pass "$what: the Start menu shortcut opens $target" ||
             fail "$what: the Start menu shortcut opens '$target'"
