@@ -9,4 +9,4 @@ kv_wine_draw_frames() {
             /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
     done
 }
-kv_wine_draw_frames toolkit_msgex.exe engine_warning.exe
+kv_wine_draw_frames toolkit_msgex.exe engine_warning.exe toolkit_dlg.exe toolkit_dlg_drag.exe

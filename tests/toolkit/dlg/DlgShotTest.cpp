@@ -1,10 +1,10 @@
-// The sample dialog as the display shows it: saved as toolkit_dlg_sample.png beside the
-// test program, with the checks a reviewer makes of the picture done on the live window:
+// The sample dialog as the display shows it: saved as toolkit_dlg_sample.png in the
+// screenshots folder beside the test program, with the checks a reviewer makes of the picture done on the live window:
 // nothing clipped, the buttons in one row, OK the default button, the title bar drawn.
 #include "toolkit/CSDlg.h"
 #include "tests/toolkit/dlg/DlgTestRes.h"
 #include "tests/toolkit/dlg/DlgTestUtil.h"
-#include "tests/toolkit/dlg/PngFile.h"
+#include "tests/common/Screenshot.h"
 #include <stdio.h>
 #include <set>
 #include <string>
@@ -90,13 +90,11 @@ TEST_F(DlgShotTest, SampleDialogOnTheDisplay)
               GetWindowLongPtrW(dlg.GetDlgItem(IDOK), GWL_STYLE) & 0xF);
 
     RECT rcWnd = WndRect(dlg.hWnd);
-    Capture cap = CaptureScreenRect(rcWnd);
-    ASSERT_EQ(Width(rcWnd), cap.cx);
-    wchar_t szPath[MAX_PATH];
-    GetModuleFileNameW(nullptr, szPath, MAX_PATH);
-    wcscpy(wcsrchr(szPath, L'\\') + 1, L"toolkit_dlg_sample.png");
-    EXPECT_TRUE(WritePng(cap, szPath));
-    printf("screenshot: %ls\n", szPath);
+    ScreenImage cap = CaptureScreen(rcWnd);
+    ASSERT_EQ(Width(rcWnd), cap.nWidth);
+    std::wstring strPath = ScreenshotFolder() + L"toolkit_dlg_sample.png";
+    EXPECT_TRUE(WritePng(strPath, cap));
+    printf("screenshot: %ls\n", strPath.c_str());
 
     // The picture is the dialog: its face colour in the client area, a title bar of
     // another colour above it, text drawn (dark pixels) inside the label.
@@ -106,7 +104,7 @@ TEST_F(DlgShotTest, SampleDialogOnTheDisplay)
     ASSERT_GT(yc, 10) << "no title bar: the prefix must draw its own (X11 Driver Managed=N)";
     COLORREF crFace = GetSysColor(COLOR_BTNFACE);
     EXPECT_EQ(crFace, cap.At(xc + 2, yc + Height(rcClient) - 2));
-    EXPECT_NE(crFace, cap.At(cap.cx / 2, yc / 2));
+    EXPECT_NE(crFace, cap.At(cap.nWidth / 2, yc / 2));
     RECT rcLabel = ItemRect(dlg.hWnd, IDC_LABEL);
     int nDark = 0;
     for (int y = rcLabel.top; y < rcLabel.bottom; ++y)
