@@ -1,6 +1,7 @@
 // The sample dialog as the display shows it: saved as toolkit_dlg_sample.png in the
-// screenshots folder beside the test program, with the checks a reviewer makes of the picture done on the live window:
-// nothing clipped, the buttons in one row, OK the default button, the title bar drawn.
+// screenshots folder beside the test program, with the checks a reviewer makes of the
+// picture done on the live window: nothing clipped, the buttons in one row, OK the default
+// button, the title bar drawn.
 #include "toolkit/CSDlg.h"
 #include "tests/toolkit/dlg/DlgTestRes.h"
 #include "tests/toolkit/dlg/DlgTestUtil.h"
