@@ -86,7 +86,7 @@ start=$(date +%s) shown=0 last_activity=-20
 while :; do
     now=$(( $(date +%s) - start ))
     if [ $((now - last_activity)) -ge 20 ] && [ $now -lt 150 ]; then
-        sessions activity && echo "  +${now}s bob is active (mouse moved on the desktop of his monitor)"
+        sessions activity && echo "  +${now}s bob is active (Shift pressed on the desktop of his monitor)"
         last_activity=$now
     fi
     if [ $shot_said -eq 0 ] && [ -s "$shot_log" ]; then

@@ -1,7 +1,7 @@
 // The demo's hand on the scripted sessions of the terminal-services stand-in:
 //   kvdemo_sessions script USER[:ID] ...   plays one active local session per user
 //   kvdemo_sessions add USER:ID            adds one active local session
-//   kvdemo_sessions activity               moves the mouse on this desktop (SendInput): the
+//   kvdemo_sessions activity               presses Shift on this desktop (SendInput): the
 //                                          monitor that holds the desktop reports it
 //   kvdemo_sessions records                prints the calls the stand-in recorded, one a line
 // Exit code 0 on success.
@@ -42,14 +42,16 @@ int Add(const wchar_t* pszArg)
                : 1;
 }
 
+// A press and release of Shift: keyboard input that changes nothing on the desktop (the
+// demo leaves the mouse unmonitored).
 int Activity()
 {
-    static const int anSteps[2] = {3, -3};
-    for (int nStep : anSteps) {
+    static const DWORD adwFlags[2] = {0, KEYEVENTF_KEYUP};
+    for (DWORD dwFlags : adwFlags) {
         INPUT in = {};
-        in.type = INPUT_MOUSE;
-        in.mi.dx = nStep;
-        in.mi.dwFlags = MOUSEEVENTF_MOVE;
+        in.type = INPUT_KEYBOARD;
+        in.ki.wVk = VK_SHIFT;
+        in.ki.dwFlags = dwFlags;
         if (SendInput(1, &in, sizeof(INPUT)) != 1)
             return 1;
         Sleep(50);
