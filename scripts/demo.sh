@@ -68,8 +68,8 @@ wait_state RUNNING
 state
 sleep 3
 sessions add alice:2
-echo "> sc control Kelvane 128 (alice has logged on)"
-"$KV_WINE64" sc.exe control Kelvane 128 >/dev/null 2>&1
+echo "> control 128 to the service (alice has logged on)"
+sessions reload || echo "  the service did not take control 128"
 config
 echo "== A second install leaves it as it is"
 host /load-silent

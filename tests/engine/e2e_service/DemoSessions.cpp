@@ -3,6 +3,9 @@
 //   kvdemo_sessions add USER:ID            adds one active local session
 //   kvdemo_sessions activity               presses Shift on this desktop (SendInput): the
 //                                          monitor that holds the desktop reports it
+//   kvdemo_sessions reload                 sends the service "Kelvane" control 128, as the
+//                                          settings utility does (Wine's sc.exe has no
+//                                          "control" command)
 //   kvdemo_sessions records                prints the calls the stand-in recorded, one a line
 // Exit code 0 on success.
 #include <windows.h>
@@ -40,6 +43,20 @@ int Add(const wchar_t* pszArg)
                                   L"", L""})
                ? 0
                : 1;
+}
+
+int Reload()
+{
+    SC_HANDLE hScm = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT);
+    if (!hScm)
+        return 1;
+    SC_HANDLE hService = OpenServiceW(hScm, L"Kelvane", SERVICE_USER_DEFINED_CONTROL);
+    SERVICE_STATUS status = {};
+    const int bSent = hService && ControlService(hService, 128, &status);
+    if (hService)
+        CloseServiceHandle(hService);
+    CloseServiceHandle(hScm);
+    return bSent ? 0 : 1;
 }
 
 // A press and release of Shift: keyboard input that changes nothing on the desktop (the
@@ -89,8 +106,10 @@ int wmain(int argc, wchar_t** argv)
         return Add(argv[2]);
     if (argc == 2 && !wcscmp(argv[1], L"activity"))
         return Activity();
+    if (argc == 2 && !wcscmp(argv[1], L"reload"))
+        return Reload();
     if (argc == 2 && !wcscmp(argv[1], L"records"))
         return Records();
-    fprintf(stderr, "usage: kvdemo_sessions script USER[:ID]... | activity ID | records\n");
+    fprintf(stderr, "usage: kvdemo_sessions script USER[:ID]... | add USER:ID | activity | reload | records\n");
     return 2;
 }
