@@ -32,7 +32,10 @@ public:
     explicit BenchOps(int nSessions) : startedAt(nSessions), loggedOffAt(nSessions) {}
 
     DWORD GetTickCount() override { return ::GetTickCount() * kScale; }
-    DWORD GetPollMs() override { return 1000; }
+    DWORD WaitForSignals(DWORD nCount, const HANDLE* phWait, DWORD dwMs) override
+    {
+        return GetSystemThreadOps().WaitForSignals(nCount, phWait, dwMs);
+    }
     void ReadTimeouts(long* pnTimeout, long* pnMessageTimeout) override
     {
         *pnTimeout = nTimeout;
@@ -51,7 +54,7 @@ public:
         InterlockedIncrement(&nStarted);
         return 1;
     }
-    void PauseBeforeRetry(DWORD dwMs) override { Sleep(dwMs); }
+    void PauseBeforeRetry(DWORD dwMs, HANDLE hWake) override { GetSystemThreadOps().PauseBeforeRetry(dwMs, hWake); }
     int IsSessionActive(DWORD) override { return 1; }
     int SendSessionMessage(DWORD, const wchar_t*, const wchar_t*, DWORD) override { return 1; }
     int LogoffSession(DWORD dwSessionId) override
