@@ -103,7 +103,7 @@ DWORD FakeThreadOps::WaitForSignals(DWORD nCount, const HANDLE* phWait, DWORD dw
     InterlockedIncrement(&nPolls);
     const DWORD dwWait = WaitForMultipleObjects(nCount, phWait, FALSE, bRealWaits ? dwMs : (dwMs < 5 ? dwMs : 5));
     if (dwWait == WAIT_TIMEOUT && bVirtualTime && !bRealWaits)
-        Advance(dwMs);
+        Advance(bEarlyWaits && dwMs > 1 ? dwMs / 2 : dwMs);
     return dwWait;
 }
 

@@ -31,6 +31,9 @@ public:
     // Time runs in the waits: a wait that times out moves the tick count on by the time it
     // asked for (it waits at most a few real milliseconds either way).
     volatile LONG bVirtualTime = 0;
+    // With bVirtualTime: a wait that times out has run only half the time it asked for (at
+    // least 1 ms), as a wait on a coarse timer may.
+    volatile LONG bEarlyWaits = 0;
     // Waits pass to the system whole: the thread really sleeps as long as it asks.
     volatile LONG bRealWaits = 0;
     KVWarningOptions warning;
