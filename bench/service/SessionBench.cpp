@@ -1,24 +1,25 @@
 // Cost of monitored sessions in the service: memory and processor time per idle session,
-// and how far each log-off lands from its due time, for 1, 100 and 500 sessions.
+// how long a stop takes, and how far each log-off lands from its due time, for 1, 100, 500
+// and 2000 sessions.
 //
-// The service's own per-session threads run here with their real events and one-second
-// waits; only what reaches outside the process (the monitor start, the message, the
-// log-off) is recorded instead of done. For the log-off pass the threads' clock runs
-// kScale times faster than real time, so "Timeout" 1 and "MessageTimeout" 1 come due after
-// 4 s; lateness is measured in real milliseconds.
+// The service's own per-session threads run here with their real events, real clock and
+// real waits; only what reaches outside the process (the monitor start, the message, the
+// log-off) is recorded instead of done. In the log-off pass "Timeout" 1 and
+// "MessageTimeout" 1 come due 2 minutes after each session's start.
 #include <windows.h>
 #include <psapi.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <vector>
 #include "engine/service/KVThread.h"
 #include "engine/service/Monitoring.h"
 
 namespace {
 
-const DWORD kScale = 30;
 const DWORD kFirstSession = 80000;
-const DWORD kIdleSeconds = 10;
+// Longer than the longest wait of a thread, so that every thread wakes at least once.
+DWORD dwIdleSeconds = 65;
 
 class BenchOps : public KVThreadOps {
 public:
@@ -31,7 +32,7 @@ public:
 
     explicit BenchOps(int nSessions) : startedAt(nSessions), loggedOffAt(nSessions) {}
 
-    DWORD GetTickCount() override { return ::GetTickCount() * kScale; }
+    DWORD GetTickCount() override { return ::GetTickCount(); }
     DWORD WaitForSignals(DWORD nCount, const HANDLE* phWait, DWORD dwMs) override
     {
         return GetSystemThreadOps().WaitForSignals(nCount, phWait, dwMs);
@@ -143,12 +144,17 @@ void StartSessions(int nSessions)
     }
 }
 
-void EndSessions()
+// Stops every thread as the service's stop does; returns the milliseconds until the last
+// one has gone.
+DWORD EndSessions()
 {
+    const DWORD dwStart = ::GetTickCount();
     SetMonitoringQuit(1);
     while (KVThread::GetThreadCount() > 0)
-        Sleep(10);
+        Sleep(1);
+    const DWORD dwMs = ::GetTickCount() - dwStart;
     SetMonitoringQuit(0);
+    return dwMs;
 }
 
 int Run(int nSessions)
@@ -168,17 +174,17 @@ int Run(int nSessions)
     const SIZE_T cbResidentAfter = ResidentBytes();
     const unsigned long long qwCpu0 = CpuTime100ns();
     const DWORD dwWall0 = ::GetTickCount();
-    Sleep(kIdleSeconds * 1000);
+    Sleep(dwIdleSeconds * 1000);
     const double dCpuMs = (CpuTime100ns() - qwCpu0) / 10000.0;
     const double dWallMs = ::GetTickCount() - dwWall0;
-    EndSessions();
+    const DWORD dwStopMs = EndSessions();
 
     BenchOps logoff(nSessions);
     logoff.nTimeout = 1;
     logoff.nMessageTimeout = 1;
     KVThread::pOps = &logoff;
     StartSessions(nSessions);
-    const DWORD dwDueAfter = 2 * 60000 / kScale;
+    const DWORD dwDueAfter = 2 * 60000;
     WaitFor(logoff.nLoggedOff, nSessions, dwDueAfter + 30000);
     long nMaxLate = 0, nMinLate = 0x7FFFFFFF;
     double dSumLate = 0;
@@ -197,11 +203,11 @@ int Run(int nSessions)
     const double dResidentPerSession =
         (static_cast<double>(cbResidentAfter) - static_cast<double>(cbResidentBefore)) / nSessions / 1024.0;
     const double dCpuPct = 100.0 * dCpuMs / dWallMs;
-    printf("%9d %12.1f %12.1f %12.3f %12.5f %10ld %10.0f %10ld %8d/%d\n", nSessions, dResidentPerSession,
-           dMemPerSession, dCpuPct,
-           dCpuPct / nSessions, nMinLate, dSumLate / nSessions, nMaxLate, nWithin2s, nSessions);
+    printf("%9d %12.1f %12.1f %12.4f %12.7f %8lu %10ld %10.0f %10ld %8d/%d\n", nSessions, dResidentPerSession,
+           dMemPerSession, dCpuPct, dCpuPct / nSessions, static_cast<unsigned long>(dwStopMs), nMinLate,
+           dSumLate / nSessions, nMaxLate, nWithin2s, nSessions);
     fflush(stdout);
-    return nWithin2s == nSessions ? 1 : 0;
+    return nWithin2s == nSessions && dwStopMs <= 1000 ? 1 : 0;
 }
 
 }  // namespace
@@ -209,14 +215,18 @@ int Run(int nSessions)
 int main(int argc, char** argv)
 {
     std::vector<int> counts;
-    for (int i = 1; i < argc; i++)
-        counts.push_back(atoi(argv[i]));
+    for (int i = 1; i < argc; i++) {
+        if (strcmp(argv[i], "--idle-seconds") == 0 && i + 1 < argc)
+            dwIdleSeconds = static_cast<DWORD>(atoi(argv[++i]));
+        else
+            counts.push_back(atoi(argv[i]));
+    }
     if (counts.empty())
-        counts = {1, 100, 500};
-    printf("%9s %12s %12s %12s %12s %10s %10s %10s %10s\n", "sessions", "resident", "committed", "idle CPU %",
-           "CPU %", "late min", "late mean", "late max", "within 2s");
-    printf("%9s %12s %12s %12s %12s %10s %10s %10s %10s\n", "", "KiB/session", "KiB/session", "(one core)",
-           "per session", "(ms)", "(ms)", "(ms)", "");
+        counts = {1, 100, 500, 2000};
+    printf("%9s %12s %12s %12s %12s %8s %10s %10s %10s %10s\n", "sessions", "resident", "committed", "idle CPU %",
+           "CPU %", "stop", "late min", "late mean", "late max", "within 2s");
+    printf("%9s %12s %12s %12s %12s %8s %10s %10s %10s %10s\n", "", "KiB/session", "KiB/session", "(one core)",
+           "per session", "(ms)", "(ms)", "(ms)", "(ms)", "");
     int bAll = 1;
     for (int n : counts) {
         if (n > 0)
