@@ -3,12 +3,15 @@
 # message-loop program built the same way, in one fresh Wine prefix, side by side.
 # Prints each one's CPU time while idle, its CPU time per input event and its memory, and
 # the differences; a third bare program with a one-second timer shows what such a tick
-# costs by itself. usage: bench/monitor/run.sh [IDLE_SECONDS=60] [INPUT_EVENTS=2000] [BITS=64]
+# costs by itself. Then the latency from an input event to the session's activity event,
+# each event the first after an idle second.
+# usage: bench/monitor/run.sh [IDLE_SECONDS=60] [INPUT_EVENTS=2000] [BITS=64] [LATENCY_EVENTS=1000]
 set -uo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 idle_s=${1:-60}
 events=${2:-2000}
 bits=${3:-64}
+latency_events=${4:-1000}
 build=${KV_BUILD_ROOT:-$top/build}/win$bits/bin
 session=7399
 [ -x "$build/KV$bits.EXE" ] && [ -e "$build/bench_bare.exe" ] || { echo "build first: scripts/build.sh" >&2; exit 1; }
@@ -74,3 +77,9 @@ echo "processor time read as: $resolution; idle difference to bare $(ms $(( (m1 
      "over ${idle_s} s; memory difference to bare $((mon_rss - bare_rss)) KB, without the stand-in" \
      "$((mon_rss - mon_wts_kb - bare_rss)) KB, to bare+engine $((mon_rss - eng_rss)) KB" \
      "(targets: idle indistinguishable, memory within 1024 KB)"
+
+# One monitor per desktop: the latency run's own host starts the next one once this has gone.
+kill "$host" 2>/dev/null; wait "$host" 2>/dev/null
+for i in $(seq 1 50); do kill -0 "$mon" 2>/dev/null || break; sleep 0.1; done
+[ "$latency_events" -gt 0 ] && "$loader" bench_input.exe /latency $((session + 1)) "$latency_events" | tr -d '\r'
+

@@ -1,24 +1,26 @@
 // Cost of monitored sessions in the service: memory and processor time per idle session,
-// and how far each log-off lands from its due time, for 1, 100 and 500 sessions.
+// how long a stop takes, and how far each log-off lands from its due time, for 1, 100, 500
+// and 2000 sessions.
 //
-// The service's own per-session threads run here with their real events and one-second
-// waits; only what reaches outside the process (the monitor start, the message, the
-// log-off) is recorded instead of done. For the log-off pass the threads' clock runs
-// kScale times faster than real time, so "Timeout" 1 and "MessageTimeout" 1 come due after
-// 4 s; lateness is measured in real milliseconds.
+// The service's own per-session threads run here with their real events, real clock and
+// real waits; only what reaches outside the process (the monitor start, the message, the
+// log-off) is recorded instead of done. In the log-off pass "Timeout" 1 and
+// "MessageTimeout" 1 come due 2 minutes after each session's start.
 #include <windows.h>
 #include <psapi.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <vector>
 #include "engine/service/KVThread.h"
 #include "engine/service/Monitoring.h"
 
 namespace {
 
-const DWORD kScale = 30;
 const DWORD kFirstSession = 80000;
-const DWORD kIdleSeconds = 10;
+// Longer than the longest wait of a thread, so that every thread wakes at least once.
+DWORD dwIdleSeconds = 65;
+int bLogoffPass = 1;
 
 class BenchOps : public KVThreadOps {
 public:
@@ -31,8 +33,16 @@ public:
 
     explicit BenchOps(int nSessions) : startedAt(nSessions), loggedOffAt(nSessions) {}
 
-    DWORD GetTickCount() override { return ::GetTickCount() * kScale; }
-    DWORD GetPollMs() override { return 1000; }
+    DWORD GetTickCount() override { return ::GetTickCount(); }
+    // Tick at which the last thread came out of its wait through its wake-up event.
+    volatile LONG dwLastWoken = 0;
+    DWORD WaitForSignals(DWORD nCount, const HANDLE* phWait, DWORD dwMs) override
+    {
+        const DWORD dwWait = GetSystemThreadOps().WaitForSignals(nCount, phWait, dwMs);
+        if (dwWait == WAIT_OBJECT_0 + nCount - 1)
+            InterlockedExchange(&dwLastWoken, static_cast<LONG>(::GetTickCount()));
+        return dwWait;
+    }
     void ReadTimeouts(long* pnTimeout, long* pnMessageTimeout) override
     {
         *pnTimeout = nTimeout;
@@ -51,7 +61,7 @@ public:
         InterlockedIncrement(&nStarted);
         return 1;
     }
-    void PauseBeforeRetry(DWORD dwMs) override { Sleep(dwMs); }
+    void PauseBeforeRetry(DWORD dwMs, HANDLE hWake) override { GetSystemThreadOps().PauseBeforeRetry(dwMs, hWake); }
     int IsSessionActive(DWORD) override { return 1; }
     int SendSessionMessage(DWORD, const wchar_t*, const wchar_t*, DWORD) override { return 1; }
     int LogoffSession(DWORD dwSessionId) override
@@ -140,12 +150,19 @@ void StartSessions(int nSessions)
     }
 }
 
-void EndSessions()
+// Stops every thread as the service's stop does; returns the milliseconds until the last
+// one has gone.
+DWORD EndSessions(DWORD* pdwStart = nullptr)
 {
+    const DWORD dwStart = ::GetTickCount();
+    if (pdwStart)
+        *pdwStart = dwStart;
     SetMonitoringQuit(1);
     while (KVThread::GetThreadCount() > 0)
-        Sleep(10);
+        Sleep(1);
+    const DWORD dwMs = ::GetTickCount() - dwStart;
     SetMonitoringQuit(0);
+    return dwMs;
 }
 
 int Run(int nSessions)
@@ -165,22 +182,26 @@ int Run(int nSessions)
     const SIZE_T cbResidentAfter = ResidentBytes();
     const unsigned long long qwCpu0 = CpuTime100ns();
     const DWORD dwWall0 = ::GetTickCount();
-    Sleep(kIdleSeconds * 1000);
+    Sleep(dwIdleSeconds * 1000);
     const double dCpuMs = (CpuTime100ns() - qwCpu0) / 10000.0;
     const double dWallMs = ::GetTickCount() - dwWall0;
-    EndSessions();
+    DWORD dwStopStart = 0;
+    const DWORD dwStopMs = EndSessions(&dwStopStart);
+    const DWORD dwWokenMs = idle.dwLastWoken ? static_cast<DWORD>(idle.dwLastWoken) - dwStopStart : 0;
 
     BenchOps logoff(nSessions);
     logoff.nTimeout = 1;
     logoff.nMessageTimeout = 1;
     KVThread::pOps = &logoff;
-    StartSessions(nSessions);
-    const DWORD dwDueAfter = 2 * 60000 / kScale;
-    WaitFor(logoff.nLoggedOff, nSessions, dwDueAfter + 30000);
+    const DWORD dwDueAfter = 2 * 60000;
+    if (bLogoffPass) {
+        StartSessions(nSessions);
+        WaitFor(logoff.nLoggedOff, nSessions, dwDueAfter + 30000);
+    }
     long nMaxLate = 0, nMinLate = 0x7FFFFFFF;
     double dSumLate = 0;
     int nWithin2s = 0;
-    for (int i = 0; i < nSessions; i++) {
+    for (int i = 0; bLogoffPass && i < nSessions; i++) {
         const long nLate = static_cast<long>(static_cast<DWORD>(logoff.loggedOffAt[i]) -
                                              static_cast<DWORD>(logoff.startedAt[i]) - dwDueAfter);
         nMaxLate = nLate > nMaxLate ? nLate : nMaxLate;
@@ -194,11 +215,14 @@ int Run(int nSessions)
     const double dResidentPerSession =
         (static_cast<double>(cbResidentAfter) - static_cast<double>(cbResidentBefore)) / nSessions / 1024.0;
     const double dCpuPct = 100.0 * dCpuMs / dWallMs;
-    printf("%9d %12.1f %12.1f %12.3f %12.5f %10ld %10.0f %10ld %8d/%d\n", nSessions, dResidentPerSession,
-           dMemPerSession, dCpuPct,
-           dCpuPct / nSessions, nMinLate, dSumLate / nSessions, nMaxLate, nWithin2s, nSessions);
+    printf("%9d %12.1f %12.1f %12.4f %12.7f %8lu %8lu", nSessions, dResidentPerSession, dMemPerSession, dCpuPct,
+           dCpuPct / nSessions, static_cast<unsigned long>(dwStopMs), static_cast<unsigned long>(dwWokenMs));
+    if (bLogoffPass)
+        printf(" %10ld %10.0f %10ld %8d/%d\n", nMinLate, dSumLate / nSessions, nMaxLate, nWithin2s, nSessions);
+    else
+        printf(" %10s %10s %10s %10s\n", "-", "-", "-", "-");
     fflush(stdout);
-    return nWithin2s == nSessions ? 1 : 0;
+    return (!bLogoffPass || nWithin2s == nSessions) && dwStopMs <= 1000 ? 1 : 0;
 }
 
 }  // namespace
@@ -206,14 +230,20 @@ int Run(int nSessions)
 int main(int argc, char** argv)
 {
     std::vector<int> counts;
-    for (int i = 1; i < argc; i++)
-        counts.push_back(atoi(argv[i]));
+    for (int i = 1; i < argc; i++) {
+        if (strcmp(argv[i], "--idle-seconds") == 0 && i + 1 < argc)
+            dwIdleSeconds = static_cast<DWORD>(atoi(argv[++i]));
+        else if (strcmp(argv[i], "--no-logoff") == 0)
+            bLogoffPass = 0;
+        else
+            counts.push_back(atoi(argv[i]));
+    }
     if (counts.empty())
-        counts = {1, 100, 500};
-    printf("%9s %12s %12s %12s %12s %10s %10s %10s %10s\n", "sessions", "resident", "committed", "idle CPU %",
-           "CPU %", "late min", "late mean", "late max", "within 2s");
-    printf("%9s %12s %12s %12s %12s %10s %10s %10s %10s\n", "", "KiB/session", "KiB/session", "(one core)",
-           "per session", "(ms)", "(ms)", "(ms)", "");
+        counts = {1, 100, 500, 2000};
+    printf("%9s %12s %12s %12s %12s %8s %8s %10s %10s %10s %10s\n", "sessions", "resident", "committed", "idle CPU %",
+           "CPU %", "stop", "woken", "late min", "late mean", "late max", "within 2s");
+    printf("%9s %12s %12s %12s %12s %8s %8s %10s %10s %10s %10s\n", "", "KiB/session", "KiB/session", "(one core)",
+           "per session", "(ms)", "(ms)", "(ms)", "(ms)", "(ms)", "");
     int bAll = 1;
     for (int n : counts) {
         if (n > 0)

@@ -1,6 +1,7 @@
 #!/bin/bash
-# Runs the session benchmark in a fresh Wine prefix: bench/service/run.sh [sessions...]
-# (default 1 100 500). Builds first unless --no-build is given.
+# Runs the session benchmark in a fresh Wine prefix:
+#   bench/service/run.sh [--no-build] [--idle-seconds N] [sessions...]
+# (default 65 s idle, 1 100 500 2000 sessions). Builds first unless --no-build is given.
 set -uo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 root=${KV_BUILD_ROOT:-$top/build}

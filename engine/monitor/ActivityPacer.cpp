@@ -34,6 +34,17 @@ int ActivityPacer::OnTick(const ActivityFilter& filter, DWORD dwNow, int* pbRead
     return 0;
 }
 
+DWORD ActivityPacer::GetTickDelay(const ActivityFilter& filter, DWORD dwNow) const
+{
+    if (bSessionEnding)
+        return 0;
+    if (nPendingActivity) {
+        const DWORD dwSince = dwNow - dwLastSignalTick;
+        return dwSince < kMinReportSpacing ? kMinReportSpacing - dwSince : 1;
+    }
+    return filter.bMonitorCPU ? kMinReportSpacing : 0;
+}
+
 int ActivityPacer::IsCpuActivity(const ActivityFilter& filter, unsigned nLoad)
 {
     return nLoad >= static_cast<unsigned>(filter.nPercentCPU);

@@ -12,7 +12,8 @@ struct ActivityFilter {
 };
 
 // Pure state machine: no clock and no event of its own. Reports from input are spaced at
-// least kMinReportSpacing apart; input that comes sooner waits for the next tick.
+// least kMinReportSpacing apart; input that comes sooner waits for the next tick, which
+// GetTickDelay times.
 class ActivityPacer {
 public:
     static const DWORD kMinReportSpacing = 1000;  // ms
@@ -27,6 +28,11 @@ public:
     // Timer tick at dwNow: returns the kind waiting, now reported (0 when none). When it
     // returns 0, *pbReadCpu says whether the processor load is to be read on this tick.
     int OnTick(const ActivityFilter& filter, DWORD dwNow, int* pbReadCpu);
+    // Milliseconds until the window's next tick is needed, or 0 when it needs none: a waiting
+    // kind goes out kMinReportSpacing after the last report (at once when that has passed);
+    // with nothing waiting, "MonitorCPU" samples the load every kMinReportSpacing. Nothing
+    // once the session ends.
+    DWORD GetTickDelay(const ActivityFilter& filter, DWORD dwNow) const;
     // A load read on a tick counts when it is at or above PercentCPU (unsigned comparison).
     static int IsCpuActivity(const ActivityFilter& filter, unsigned nLoad);
     // WM_WTSSESSION_CHANGE: connect or unlock of the monitor's own session replaces any

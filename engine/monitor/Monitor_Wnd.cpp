@@ -87,6 +87,23 @@ void Monitor_Wnd::OnHookInput(int nKind)
     int nReport = pacer.OnInput(GetFilter(), nKind, pfnTickCount());
     if (nReport)
         SignalActivity(nReport);
+    else if (pacer.nPendingActivity)
+        ArmTimer(0);
+}
+
+void Monitor_Wnd::ArmTimer(int bRestart)
+{
+    if (!hWnd)
+        return;
+    const DWORD dwDelay = nWarningsOpen ? kTimerPeriod : pacer.GetTickDelay(GetFilter(), pfnTickCount());
+    if (!dwDelay) {
+        timer.Stop();
+        return;
+    }
+    if (timer.IsRunning() && !bRestart && dwDelay >= dwTimerDelay)
+        return;
+    if (timer.Start(hWnd, dwDelay, nullptr, kTimerId))
+        dwTimerDelay = dwDelay;
 }
 
 void Monitor_Wnd::End()
@@ -111,6 +128,7 @@ void Monitor_Wnd::OnTimer()
         SignalActivity(nReport);
     else if (bReadCpu && ActivityPacer::IsCpuActivity(filter, pfnCpuUsage()))
         SignalActivity(ACTIVITY_CPU);
+    ArmTimer(1);
 }
 
 // Input the hook missed counts as input of the session, paced like the hook's.
@@ -138,16 +156,21 @@ LRESULT Monitor_Wnd::OnWndMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
             break;
         case KVMSG_MONITOR_RELOAD:
             LoadOptions();
+            ArmTimer(0);
             break;
         case KVMSG_SHOW_WARNING:
+            ++nWarningsOpen;
+            ArmTimer(1);
             pfnShowWarning(&opts);
+            --nWarningsOpen;
+            ArmTimer(1);
             break;
         }
     } else {
         switch (uMsg) {
         case WM_CREATE:
             WtsApi32::WTSRegisterSessionNotification(hWnd, NOTIFY_FOR_THIS_SESSION);
-            timer.Start(hWnd, kTimerPeriod, nullptr, kTimerId);
+            ArmTimer(1);
             hookWatch.Start(hWnd);
             break;
         case WM_DESTROY:
@@ -162,7 +185,8 @@ LRESULT Monitor_Wnd::OnWndMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
                 OnTimer();
             break;
         case WM_WTSSESSION_CHANGE:
-            pacer.OnSessionChange(wParam, lParam, dwSessionId);
+            if (pacer.OnSessionChange(wParam, lParam, dwSessionId))
+                ArmTimer(0);
             break;
         case WM_ENDSESSION:
             if (wParam)

@@ -13,6 +13,7 @@
 // Lives on RunSessionMonitor's stack; everything runs on the monitor's one thread.
 class Monitor_Wnd : public CSWnd {
 public:
+    // The window's tick: runs only while it has something to do (ArmTimer).
     static const UINT_PTR kTimerId = 1;
     static const UINT kTimerPeriod = 1000;  // ms
 
@@ -57,8 +58,16 @@ public:
     void OnHookInput(int nKind);
     // Destroys the window when it still is one and posts the quit message.
     void End();
+    // Starts, times or stops the tick: while a warning box is open it runs every kTimerPeriod
+    // (the box's loop does not wait on the quit event); otherwise as the pacer asks
+    // (GetTickDelay), and not at all when nothing waits and "MonitorCPU" is off. bRestart
+    // starts a running tick again from now; otherwise a running tick is only brought forward.
+    void ArmTimer(int bRestart);
 
 private:
+    int nWarningsOpen = 0;
+    DWORD dwTimerDelay = 0;  // of the running tick
+
     void OnTimer();
     void OnHookCheck();
     void OnEndSession();

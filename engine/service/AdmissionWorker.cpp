@@ -20,8 +20,6 @@ DWORD dwAdmissionRetryMs = 15000;
 
 namespace {
 
-const DWORD kPollMs = 1000;
-
 struct QueuedRequest {
     AdmissionRequest request;
     DWORD dwSessionId;
@@ -176,7 +174,7 @@ DWORD AdmissionWorker::DoThreadEx()
     while (!KVThread::bQuit) {
         QueuedRequest next = {};
         int bRequest = 0, bRetry = 0;
-        DWORD dwWaitMs = kPollMs;
+        DWORD dwWaitMs = kMaxWaitMs;
         {
             CritSecLock lock(State().critSec);
             if (!State().queue.empty()) {
@@ -193,11 +191,11 @@ DWORD AdmissionWorker::DoThreadEx()
                         break;
                     }
                 }
-                if (!bRetry && dwAdmissionRetryMs < dwWaitMs) {
-                    for (const auto& entry : State().sessions) {
-                        if (entry.second.retry.IsSet())
-                            dwWaitMs = dwAdmissionRetryMs;
-                    }
+                // Asleep until the next retry is due or a request (or the quit flag) wakes it.
+                for (const auto& entry : State().sessions) {
+                    const DWORD dwRetryMs = entry.second.retry.GetWaitMs(dwNow, dwWaitMs);
+                    if (dwRetryMs < dwWaitMs)
+                        dwWaitMs = dwRetryMs;
                 }
             }
             State().bBusy = bRequest || bRetry;
@@ -207,9 +205,9 @@ DWORD AdmissionWorker::DoThreadEx()
         else if (bRetry)
             RetryOnWorker(next.dwSessionId);
         else if (!State().wake.hObject)
-            Sleep(dwWaitMs);
+            Sleep(dwWaitMs < 1000 ? dwWaitMs : 1000);
         else if (WaitForSingleObject(State().wake.hObject, dwWaitMs) == WAIT_FAILED)
-            Sleep(dwWaitMs);
+            Sleep(1000);
         CritSecLock lock(State().critSec);
         State().bBusy = 0;
     }
@@ -244,6 +242,13 @@ int StartAdmissionWorker()
     delete pWorker;
     SetLastError(dwError);
     return 0;
+}
+
+void WakeAdmissionWorker()
+{
+    CritSecLock lock(State().critSec);
+    if (State().wake.hObject)
+        State().wake.Set();
 }
 
 int IsAdmissionWorkerAlive()

@@ -16,9 +16,11 @@ enum class AdmissionRequest {
 };
 
 // Starts the worker when none runs; nonzero when one runs afterwards. Requests queued by an
-// earlier run are dropped. The worker ends at its next look at the quit flag (at least once
-// a second) once it is set.
+// earlier run are dropped. Once the quit flag is set, WakeAdmissionWorker ends it at once
+// (after the request it is working on).
 int StartAdmissionWorker();
+// Wakes the worker from its wait so that it looks at its queue, its retries and the quit flag.
+void WakeAdmissionWorker();
 // Nonzero while the worker object exists.
 int IsAdmissionWorkerAlive();
 // Hands a request to the worker and wakes it; 0 when no worker runs, the caller then does

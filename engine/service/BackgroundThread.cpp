@@ -18,7 +18,7 @@ DWORD SystemTickCount();
 KVThreadBkg* KVThreadBkg::pThreadBkg = nullptr;
 PowerApi* KVThreadBkg::pPower = &GetSystemPowerApi();
 DWORD (*KVThreadBkg::pfnGetTickCount)() = SystemTickCount;
-DWORD KVThreadBkg::dwPollMs = 1000;
+DWORD KVThreadBkg::dwPollMs = kMaxWaitMs;
 int (*KVThreadBkg::pfnCountActiveSessions)() = CountActiveSessions;
 
 namespace {
@@ -34,12 +34,20 @@ struct BackgroundSchedule {
     CritSec critSec;
     DueTime refresh;
     PowerCountdown countdown;
+    Event wake;  // auto-reset, unnamed: a due time changed, or the quit flag is set
 };
 
 BackgroundSchedule& Schedule()
 {
     static BackgroundSchedule schedule;
     return schedule;
+}
+
+// Call under the schedule's lock.
+void WakeLocked()
+{
+    if (Schedule().wake.hObject)
+        Schedule().wake.Set();
 }
 
 void ReportPowerOutcome(const PowerOutcome& out)
@@ -74,6 +82,21 @@ int KVThreadBkg::SignalPolicyChanged()
         return 0;
     pThreadBkg->policyChanged.Set();
     return 1;
+}
+
+void KVThreadBkg::Wake()
+{
+    CritSecLock lock(Schedule().critSec);
+    WakeLocked();
+}
+
+DWORD KVThreadBkg::GetWaitMs()
+{
+    const DWORD dwNow = pfnGetTickCount();
+    CritSecLock lock(Schedule().critSec);
+    const DWORD dwRefreshMs = Schedule().refresh.GetWaitMs(dwNow, dwPollMs);
+    const DWORD dwPowerMs = Schedule().countdown.GetWaitMs(dwNow, dwPollMs);
+    return dwRefreshMs < dwPowerMs ? dwRefreshMs : dwPowerMs;
 }
 
 void KVThreadBkg::OnTimeout()
@@ -116,20 +139,28 @@ DWORD KVThreadBkg::DoThreadEx()
     if (policyChanged.CreateOrOpen(nullptr, 0, 0, 0, nullptr))
         bRegistered = SystemApi::RegisterGPNotification(policyChanged.hObject, TRUE);
 
+    // Waits until the next due time (at most dwPollMs), a policy change or a wake-up; a wait
+    // that ends early or for a wake-up only looks at the due times again.
     while (!KVThread::bQuit) {
-        DWORD dwWait = WAIT_TIMEOUT;
+        HANDLE ahWait[2];
+        DWORD nWait = 0;
         if (policyChanged.hObject)
-            dwWait = WaitForSingleObject(policyChanged.hObject, dwPollMs);
+            ahWait[nWait++] = policyChanged.hObject;
+        if (Schedule().wake.hObject)
+            ahWait[nWait++] = Schedule().wake.hObject;
+        const DWORD dwWaitMs = GetWaitMs();
+        DWORD dwWait = WAIT_TIMEOUT;
+        if (nWait)
+            dwWait = WaitForMultipleObjects(nWait, ahWait, FALSE, dwWaitMs);
         else
-            Sleep(dwPollMs);
+            Sleep(dwWaitMs < 1000 ? dwWaitMs : 1000);
         if (KVThread::bQuit)
             break;
-        if (dwWait == WAIT_OBJECT_0)
+        if (dwWait == WAIT_FAILED)
+            Sleep(1000);
+        else if (policyChanged.hObject && dwWait == WAIT_OBJECT_0)
             MonitorAllSessions(0);
-        else if (dwWait == WAIT_TIMEOUT)
-            OnTimeout();
-        else
-            Sleep(dwPollMs);
+        OnTimeout();
     }
 
     if (bRegistered)
@@ -151,6 +182,8 @@ int StartBackgroundThread()
             return 1;
         }
         KVThreadBkg::pThreadBkg = pThread;
+        if (!Schedule().wake.hObject)
+            Schedule().wake.CreateOrOpen(nullptr, 0, 0, 0, nullptr);
         Schedule().refresh.Clear();
         Schedule().countdown = PowerCountdown();
     }
@@ -174,8 +207,10 @@ void BeginDelayedShutdown()
     if (!pOpts)
         return;
     CritSecLock lock(Schedule().critSec);
-    if (KVThreadBkg::pThreadBkg)
+    if (KVThreadBkg::pThreadBkg) {
         Schedule().countdown.Begin(KVThreadBkg::pfnGetTickCount(), pOpts->bShutdown, pOpts->nShutdownTimeout);
+        WakeLocked();
+    }
 }
 
 void CancelDelayedShutdown()
@@ -192,6 +227,8 @@ void CancelDelayedShutdown()
 void RequestDelayedRescan(DWORD dwDelayMs)
 {
     CritSecLock lock(Schedule().critSec);
-    if (KVThreadBkg::pThreadBkg)
+    if (KVThreadBkg::pThreadBkg) {
         Schedule().refresh.Set(KVThreadBkg::pfnGetTickCount(), dwDelayMs);
+        WakeLocked();
+    }
 }

@@ -14,7 +14,7 @@ public:
     static KVThreadBkg* pThreadBkg;
     // The system's power calls; tests put a fake in their place while no thread runs.
     static PowerApi* pPower;
-    // Tick source and the length of one wait; tests shorten them.
+    // Tick source and the longest wait (kMaxWaitMs); tests shorten them.
     static DWORD (*pfnGetTickCount)();
     static DWORD dwPollMs;
     // Asked just before the power action: with an active session it is not carried out.
@@ -31,9 +31,13 @@ public:
 
     // Sets the policy notification event of the running thread; 0 when there is none.
     static int SignalPolicyChanged();
+    // Wakes the thread from its wait: a due time has changed or the quit flag is set.
+    static void Wake();
 
 private:
     void OnTimeout();
+    // Milliseconds until the next refresh or power action, at most dwPollMs.
+    DWORD GetWaitMs();
 };
 
 // The power calls of the running system.

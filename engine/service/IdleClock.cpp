@@ -8,6 +8,17 @@ IdleClock::IdleClock(long long nTimeoutMinutes, long long nMessageTimeoutMinutes
 {
 }
 
+DWORD NextIdleWaitMs(DWORD dwNow, DWORD dwLastActivity, unsigned long long qwTimeout,
+                     unsigned long long qwMessageTimeout, int bWarned)
+{
+    return WaitUntilDue(dwNow, dwLastActivity, bWarned ? qwMessageTimeout : qwTimeout, kMaxWaitMs);
+}
+
+DWORD IdleClock::GetWaitMs(DWORD dwNow) const
+{
+    return NextIdleWaitMs(dwNow, dwLastActivity, qwTimeout, qwMessageTimeout, bWarned);
+}
+
 void IdleClock::OnActivity(DWORD dwNow)
 {
     dwLastActivity = dwNow;

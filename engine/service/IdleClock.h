@@ -12,6 +12,13 @@ enum class IdleStep {
     DisabledOverdue,  // as Disabled, and start the session's monitor again
 };
 
+// The next wait of a session's thread: milliseconds from dwNow to its next due time, at most
+// kMaxWaitMs. Unwarned the due time is the warning (or, for a session that is not active, the
+// log-off without one) at qwTimeout after dwLastActivity; warned, the log-off at
+// qwMessageTimeout after the warning. 0 when it is due now.
+DWORD NextIdleWaitMs(DWORD dwNow, DWORD dwLastActivity, unsigned long long qwTimeout,
+                     unsigned long long qwMessageTimeout, int bWarned);
+
 // Not thread-safe: owned and driven by one thread. Elapsed time is the unsigned 32-bit
 // difference of tick counts, so the 49.7-day wrap of the counter is harmless; a threshold
 // beyond the range of the tick count is never reached.
@@ -22,7 +29,9 @@ public:
 
     // Activity reported: the clock restarts and the warning is withdrawn.
     void OnActivity(DWORD dwNow);
-    // A one-second wait ran out. bEnable is the "Enable" option at this moment.
+    // How long the thread may wait now before its next call of OnTimeout (NextIdleWaitMs).
+    DWORD GetWaitMs(DWORD dwNow) const;
+    // A wait ran out. bEnable is the "Enable" option at this moment.
     IdleStep OnTimeout(DWORD dwNow, int bEnable);
     // After Threshold: nonzero bActive warns (the warning time runs from dwNow) and returns
     // Wait; an inactive session (for example disconnected) returns Logoff without a warning.

@@ -31,12 +31,23 @@ struct OwnedHandle {
 
 KVThread::KVThread(DWORD dwSession) : CSThreadEx(1), dwSessionId(dwSession)
 {
+    hWake = CreateEventW(nullptr, FALSE, FALSE, nullptr);
 }
 
 KVThread::~KVThread()
 {
-    CritSecLock lock(critSec);
-    list.Remove(this);
+    {
+        CritSecLock lock(critSec);
+        list.Remove(this);
+    }
+    if (hWake)
+        CloseHandle(hWake);
+}
+
+void KVThread::Wake()
+{
+    if (hWake)
+        SetEvent(hWake);
 }
 
 int KVThread::GetThreadCount()
@@ -77,7 +88,12 @@ int KVThread::MakeSignals(HANDLE* phIdle, HANDLE* phCancel, HANDLE* phQuit)
 {
     int bReported = 0;
     while (!ShouldStop()) {
-        *phQuit = pOps->GetQuitEvent();
+        if (!hWake) {
+            HANDLE h = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+            CritSecLock lock(critSec);
+            hWake = h;
+        }
+        *phQuit = hWake ? pOps->GetQuitEvent() : nullptr;
         if (*phQuit && pOps->CreateSessionEvents(phIdle, phCancel))
             return 1;
         if (!bReported) {
@@ -85,7 +101,7 @@ int KVThread::MakeSignals(HANDLE* phIdle, HANDLE* phCancel, HANDLE* phQuit)
             bReported = 1;
         }
         for (int i = 0; i < kSignalRetrySteps && !ShouldStop(); ++i)
-            pOps->PauseBeforeRetry(kStartRetryMs);
+            pOps->PauseBeforeRetry(kStartRetryMs, hWake);
     }
     return 0;
 }
@@ -102,7 +118,7 @@ int KVThread::StartRole(const wchar_t* pszSwitch, const KVMonitorSignals* pSigna
         if (nAttempt >= kStartAttempts || ShouldStop())
             return 0;
         DWORD dwError = GetLastError();
-        pOps->PauseBeforeRetry(kStartRetryMs);
+        pOps->PauseBeforeRetry(kStartRetryMs, hWake);
         SetLastError(dwError);
     }
 }
@@ -158,7 +174,7 @@ DWORD KVThread::DoThreadEx()
     long nTimeout = 0, nMessageTimeout = 0;
     pOps->ReadTimeouts(&nTimeout, &nMessageTimeout);
     IdleClock clock(nTimeout, nMessageTimeout, pOps->GetTickCount());
-    const HANDLE ahWait[2] = {idle.h, cancel.h};
+    const HANDLE ahWait[3] = {idle.h, cancel.h, hWake};
 
     int bFirstStart = 1;
     int bRunning = 1;
@@ -169,9 +185,16 @@ DWORD KVThread::DoThreadEx()
         }
         bFirstStart = 0;
 
+        // Every wait runs until the next due time (at most kMaxWaitMs) or until an event: a wait
+        // that ends early only waits again for the rest, one that ends late acts at once.
         int bRestartMonitor = 0;
-        while (bRunning && !bRestartMonitor) {
-            const DWORD dwWait = WaitForMultipleObjects(2, ahWait, FALSE, pOps->GetPollMs());
+        DWORD dwMinWaitMs = 0;
+        while (bRunning && !bRestartMonitor && !ShouldStop()) {
+            DWORD dwWaitMs = clock.GetWaitMs(pOps->GetTickCount());
+            if (dwWaitMs < dwMinWaitMs)
+                dwWaitMs = dwMinWaitMs;
+            dwMinWaitMs = 0;
+            const DWORD dwWait = pOps->WaitForSignals(3, ahWait, dwWaitMs);
             if (dwWait == WAIT_OBJECT_0) {
                 ResetEvent(idle.h);
                 clock.OnActivity(pOps->GetTickCount());
@@ -185,20 +208,23 @@ DWORD KVThread::DoThreadEx()
                     if (step == IdleStep::Wait)
                         Warn();
                 }
-                if (step == IdleStep::Disabled || step == IdleStep::DisabledOverdue)
+                if (step == IdleStep::Disabled || step == IdleStep::DisabledOverdue) {
                     ReportServiceEvent(MSG_NOT_ENABLED_IDLE, szUserName);
+                    // A clock with nothing to count ("Timeout" 0) reports this at most once a second.
+                    dwMinWaitMs = kStartRetryMs;
+                }
                 if (step == IdleStep::DisabledOverdue)
                     bRestartMonitor = 1;
                 if (step == IdleStep::Logoff) {
                     DoLogoffSession();
                     bRunning = 0;
                 }
-            } else {
-                Sleep(pOps->GetPollMs());
+            } else if (dwWait != WAIT_OBJECT_0 + 2) {
+                pOps->PauseBeforeRetry(kStartRetryMs, hWake);
             }
-            if (ShouldStop())
-                bRunning = 0;
         }
+        if (ShouldStop())
+            bRunning = 0;
     }
     return 0;
 }

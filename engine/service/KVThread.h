@@ -14,14 +14,15 @@ public:
     volatile LONG bLocked = 0;
     // The account decided at admission; %1 of every event of this thread.
     wchar_t szUserName[kAccountNameChars] = {};
-    // Set under critSec on a log-off notification: the thread ends at its next poll, without
-    // a log-off, and admission no longer counts it.
+    // Set under critSec on a log-off notification, which also wakes the thread: it ends at
+    // once, without a log-off, and admission no longer counts it.
     volatile LONG bEnding = 0;
 
     // Every per-session thread, in order of admission; changed and searched under critSec.
     static CSList list;
     static CritSec critSec;
-    // The service's quit flag: every thread ends within one poll once it is nonzero.
+    // The service's quit flag: SetMonitoringQuit sets it and wakes every thread, which then
+    // ends at once.
     static volatile LONG bQuit;
     // What the threads ask of the system; tests replace it while no thread runs.
     static KVThreadOps* pOps;
@@ -30,6 +31,9 @@ public:
     explicit KVThread(DWORD dwSession);
     // Removes the object from list under critSec.
     ~KVThread() override;
+
+    // Wakes the thread from its wait so that it looks at bQuit and bEnding; call under critSec.
+    void Wake();
 
     DWORD DoThreadEx() override;
     // Logs the session off and reports it; nonzero when the log-off was started.
@@ -42,7 +46,11 @@ public:
     static KVThread* FindLiveLocked(DWORD dwSessionId);
 
 private:
-    // The session's events and the service's quit event; what cannot be made is reported
+    // Unnamed and auto-reset, this process's alone: set by Wake. Made with the object, or by
+    // MakeSignals when that failed; changed only under critSec.
+    HANDLE hWake = nullptr;
+
+    // The wake-up event, the session's events and the service's quit event; what cannot be made is reported
     // once (MSG_MONITOR_START_FAILED) and tried again until it works or the thread is to end.
     int MakeSignals(HANDLE* phIdle, HANDLE* phCancel, HANDLE* phQuit);
     // Starts the role (kMonitorSwitch or kWarningSwitch) in the session: 11 attempts, 1 s apart.

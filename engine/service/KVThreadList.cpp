@@ -1,10 +1,21 @@
 // The service's view of its per-session threads: quit flag, count, lock state, log-off.
+#include "engine/service/AdmissionWorker.h"
+#include "engine/service/BackgroundThread.h"
 #include "engine/service/KVThread.h"
 #include "engine/service/Monitoring.h"
 
 void SetMonitoringQuit(int bQuit)
 {
     InterlockedExchange(&KVThread::bQuit, bQuit ? 1 : 0);
+    if (!bQuit)
+        return;
+    {
+        CritSecLock lock(KVThread::critSec);
+        for (CSListNode* p = KVThread::list.GetHead(); p; p = CSList::GetNext(p))
+            static_cast<KVThread*>(p->pItem)->Wake();
+    }
+    WakeAdmissionWorker();
+    KVThreadBkg::Wake();
 }
 
 int GetMonitoredSessionCount()
@@ -24,7 +35,9 @@ void EndSessionMonitoring(DWORD dwSessionId)
     CritSecLock lock(KVThread::critSec);
     for (CSListNode* p = KVThread::list.GetHead(); p; p = CSList::GetNext(p)) {
         KVThread* pThread = static_cast<KVThread*>(p->pItem);
-        if (pThread->dwSessionId == dwSessionId)
+        if (pThread->dwSessionId == dwSessionId) {
             InterlockedExchange(&pThread->bEnding, 1);
+            pThread->Wake();
+        }
     }
 }

@@ -18,8 +18,8 @@ public:
     virtual ~KVThreadOps() = default;
 
     virtual DWORD GetTickCount() = 0;
-    // Milliseconds of one wait on the session's events.
-    virtual DWORD GetPollMs() = 0;
+    // One wait of the thread: WaitForMultipleObjects on any of the handles for at most dwMs.
+    virtual DWORD WaitForSignals(DWORD nCount, const HANDLE* phWait, DWORD dwMs) = 0;
     // "Timeout" and "MessageTimeout" in minutes.
     virtual void ReadTimeouts(long* pnTimeout, long* pnMessageTimeout) = 0;
     virtual int IsEnabled() = 0;
@@ -36,8 +36,9 @@ public:
     // pSignals, their duplicates go to the new process and their values after the command
     // line (FormatMonitorSignals). The process is not waited for. 0 with the last error.
     virtual int StartInSession(DWORD dwSessionId, const wchar_t* pszCmdLine, const KVMonitorSignals* pSignals) = 0;
-    // Waits between two attempts of StartInSession.
-    virtual void PauseBeforeRetry(DWORD dwMs) = 0;
+    // Waits between two attempts of StartInSession; a set hWake (the thread's wake-up event,
+    // may be null) ends the pause early.
+    virtual void PauseBeforeRetry(DWORD dwMs, HANDLE hWake) = 0;
     // Nonzero unless the session is known to be in a state other than active.
     virtual int IsSessionActive(DWORD dwSessionId) = 0;
     // Shows the message in the session without waiting for the answer.

@@ -52,7 +52,10 @@ int GetPrimaryToken(DWORD dwSessionId, TokenHandle& primary)
 class SystemThreadOps : public KVThreadOps {
 public:
     DWORD GetTickCount() override { return ::GetTickCount(); }
-    DWORD GetPollMs() override { return 1000; }
+    DWORD WaitForSignals(DWORD nCount, const HANDLE* phWait, DWORD dwMs) override
+    {
+        return WaitForMultipleObjects(nCount, phWait, FALSE, dwMs);
+    }
     void ReadTimeouts(long* pnTimeout, long* pnMessageTimeout) override
     {
         ReadServiceTimeouts(pnTimeout, pnMessageTimeout);
@@ -84,7 +87,11 @@ public:
         return StartProcessAsUser(primary.h, pszCmdLine, pSignals);
     }
 
-    void PauseBeforeRetry(DWORD dwMs) override { Sleep(dwMs); }
+    void PauseBeforeRetry(DWORD dwMs, HANDLE hWake) override
+    {
+        if (!hWake || WaitForSingleObject(hWake, dwMs) == WAIT_FAILED)
+            Sleep(dwMs);
+    }
 
     int IsSessionActive(DWORD dwSessionId) override
     {

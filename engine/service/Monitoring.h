@@ -9,14 +9,15 @@
 // already have a thread are left alone.
 void StartMonitoringSession(DWORD dwSessionId);
 
-// The quit flag that every service thread polls at least once a second (KVThread::bQuit).
+// The quit flag of every service thread (KVThread::bQuit); setting it wakes the per-session
+// threads, the admission worker and the background thread, which then end at once.
 void SetMonitoringQuit(int bQuit);
 
 // Number of per-session threads that exist (under the list lock).
 int GetMonitoredSessionCount();
 // Lock and unlock notifications: sets bLocked of the session's thread, when there is one.
 void SetSessionLocked(DWORD dwSessionId, int bLocked);
-// Log-off notification: the session's thread, when there is one, is to end at its next poll.
+// Log-off notification: the session's thread, when there is one, is woken and ends at once.
 void EndSessionMonitoring(DWORD dwSessionId);
 
 // Creates and starts the background thread (KVThreadBkg::pThreadBkg); nonzero when it runs.

@@ -14,6 +14,8 @@ public:
     // to be aborted; a shutdown started by anybody else is left alone.
     int OnLogon();
     int IsCounting() const { return due.IsSet(); }
+    // Milliseconds until the action is due, at most dwCap (dwCap while nothing counts).
+    DWORD GetWaitMs(DWORD dwNow, DWORD dwCap) const { return due.GetWaitMs(dwNow, dwCap); }
     // A wait time-out: nonzero once when the action is due; the countdown then stops.
     int TakeDue(DWORD dwNow);
     // After the action: a resumed computer counts down again from dwNow.

@@ -99,6 +99,7 @@ void SignalQuitAndWait()
 {
     SetMonitoringQuit(1);
     SetQuitEvent(1);
-    for (int i = 0; i < 10 && AnyServiceThreadLeft(); ++i)
-        Sleep(500);
+    // The threads wake on the quit flag and end at once; the wait gives up after 5 s.
+    for (int i = 0; i < 500 && AnyServiceThreadLeft(); ++i)
+        Sleep(10);
 }

@@ -31,7 +31,7 @@ void StartCountdownWhenNobodyActive();
 
 // Clears the quit flag and the quit event for a new start.
 void ClearQuit();
-// Sets the quit flag and the quit event, then waits in 500 ms steps, at most 5 s, until no
+// Sets the quit flag and the quit event, then waits in 10 ms steps, at most 5 s, until no
 // per-session thread, no background thread and no admission worker is left.
 void SignalQuitAndWait();
 // Nonzero while a per-session thread, the background thread or the admission worker exists.

@@ -147,4 +147,93 @@ TEST(IdleClock, HugeAndNegativeMinutesAreComputedIn64Bits)
     EXPECT_EQ(~0ULL, MinutesToTicks(0x7FFFFFFFFFFFFFFFLL));
 }
 
+// The next wait of a session's thread: until the next due time, never more than a minute.
+TEST(IdleClockWait, NextWaitRunsToTheNextDueTimeAndIsCappedAtAMinute)
+{
+    const DWORD kNearWrap = 0xFFFFFFFFu - 20000;  // 20 s before the tick count wraps
+    const struct Case {
+        const char* pszWhat;
+        DWORD dwNow;
+        DWORD dwLastActivity;
+        unsigned long long qwTimeout, qwMessageTimeout;
+        int bWarned;
+        DWORD dwExpected;
+    } cases[] = {
+        {"warning far off: capped", 5000, 5000, 10ULL * kMin, 5ULL * kMin, 0, kMaxWaitMs},
+        {"warning due inside a capped wait", 5000 + 9 * kMin + 25000, 5000, 10ULL * kMin, 5ULL * kMin, 0, 35000},
+        {"warning due in 1 ms", 5000 + 10 * kMin - 1, 5000, 10ULL * kMin, 5ULL * kMin, 0, 1},
+        {"warning due now", 5000 + 10 * kMin, 5000, 10ULL * kMin, 5ULL * kMin, 0, 0},
+        {"warning overdue (a wait that ran long)", 5000 + 12 * kMin, 5000, 10ULL * kMin, 5ULL * kMin, 0, 0},
+        {"warned: the log-off counts from the warning", 7000 + 4 * kMin + 10000, 7000, 10ULL * kMin, 5ULL * kMin, 1,
+         50000},
+        {"warned, log-off due now", 7000 + 5 * kMin, 7000, 10ULL * kMin, 5ULL * kMin, 1, 0},
+        {"warned with MessageTimeout 0", 7000, 7000, 10ULL * kMin, 0, 1, 0},
+        {"due time across the wrap, capped", kNearWrap, kNearWrap, 2ULL * kMin, 1ULL * kMin, 0, kMaxWaitMs},
+        {"due time across the wrap, inside a capped wait", 70000 - 20001, kNearWrap, 2ULL * kMin, 1ULL * kMin,
+         0, 50000},
+        {"due time just after the wrap", 9998, kNearWrap, 30000, kMin, 0, 1},
+        {"due time just after the wrap, reached", 9999, kNearWrap, 30000, kMin, 0, 0},
+        {"timeout beyond the counter's range: never due", 0x7FFFFFFF, 0, 1ULL << 40, kMin, 0, kMaxWaitMs},
+        {"timeout beyond the range, after a wrap", 3, 5, 1ULL << 40, kMin, 0, kMaxWaitMs},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszWhat);
+        EXPECT_EQ(c.dwExpected, NextIdleWaitMs(c.dwNow, c.dwLastActivity, c.qwTimeout, c.qwMessageTimeout, c.bWarned));
+    }
+}
+
+// The clock's own wait agrees with its decisions: waiting exactly as long as it says brings
+// each due time, never a step sooner or later, also across the wrap.
+TEST(IdleClockWait, WaitingAsLongAsTheClockSaysMeetsEveryDueTime)
+{
+    for (DWORD dwStart : {DWORD(1000), DWORD(0xFFFFFFFFu - 7 * kMin - 12345)}) {
+        SCOPED_TRACE(dwStart);
+        IdleClock clock(10, 5, dwStart);
+        DWORD dwNow = dwStart + 25000;
+        clock.OnActivity(dwNow);  // due times no longer fall on whole minutes from the start
+        dwNow += 17000;           // a wake-up between two due times
+        std::vector<DWORD> waits;
+        std::vector<std::string> steps;
+        for (int i = 0; i < 40 && steps.size() < 2; ++i) {
+            const DWORD dwWait = clock.GetWaitMs(dwNow);
+            waits.push_back(dwWait);
+            EXPECT_LE(dwWait, kMaxWaitMs);
+            if (dwWait > 0) {
+                EXPECT_EQ(IdleStep::Wait, clock.OnTimeout(dwNow + dwWait - 1, 1)) << "one millisecond early";
+            }
+            dwNow += dwWait;
+            IdleStep step = clock.OnTimeout(dwNow, 1);
+            if (step == IdleStep::Threshold) {
+                EXPECT_EQ(IdleStep::Wait, clock.OnThreshold(dwNow, 1));
+                steps.push_back("warn+" + std::to_string(static_cast<DWORD>(dwNow - dwStart)));
+            } else if (step == IdleStep::Logoff) {
+                steps.push_back("logoff+" + std::to_string(static_cast<DWORD>(dwNow - dwStart)));
+            } else {
+                EXPECT_EQ(IdleStep::Wait, step);
+            }
+        }
+        EXPECT_EQ((std::vector<std::string>{"warn+" + std::to_string(25000 + 10 * kMin),
+                                            "logoff+" + std::to_string(25000 + 15 * kMin)}),
+                  steps);
+        // 17 s after the activity: 43 s to the next whole minute of it, then whole minutes.
+        ASSERT_GE(waits.size(), 10u);
+        EXPECT_EQ(kMaxWaitMs, waits[0]);
+        EXPECT_EQ(43000u, waits[9]) << "the due time falls inside what would be a capped wait";
+    }
+}
+
+TEST(DueTimeWait, WaitUntilTheDueTimeIsWrapSafeAndCapped)
+{
+    DueTime due;
+    EXPECT_EQ(kMaxWaitMs, due.GetWaitMs(123, kMaxWaitMs)) << "nothing set: the cap";
+    due.Set(0xFFFFFFFFu - 999, 3000);
+    EXPECT_EQ(3000u, due.GetWaitMs(0xFFFFFFFFu - 999, kMaxWaitMs));
+    EXPECT_EQ(1000u, due.GetWaitMs(1000, kMaxWaitMs)) << "after the wrap";
+    EXPECT_EQ(0u, due.GetWaitMs(2000, kMaxWaitMs));
+    EXPECT_EQ(0u, due.GetWaitMs(2500, kMaxWaitMs)) << "overdue stays due";
+    EXPECT_EQ(500u, due.GetWaitMs(0, 500)) << "a shorter cap";
+    due.Clear();
+    EXPECT_EQ(500u, due.GetWaitMs(2000, 500));
+}
+
 }  // namespace

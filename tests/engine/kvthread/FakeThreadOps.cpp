@@ -88,10 +88,23 @@ KVMonitorSignals FakeThreadOps::Signals(DWORD dwSessionId)
     return it == given.end() ? KVMonitorSignals() : it->second;
 }
 
-DWORD FakeThreadOps::GetPollMs()
+std::vector<DWORD> FakeThreadOps::Waits()
 {
+    CritSecLock lock(critSec);
+    return waits;
+}
+
+DWORD FakeThreadOps::WaitForSignals(DWORD nCount, const HANDLE* phWait, DWORD dwMs)
+{
+    {
+        CritSecLock lock(critSec);
+        waits.push_back(dwMs);
+    }
     InterlockedIncrement(&nPolls);
-    return 5;
+    const DWORD dwWait = WaitForMultipleObjects(nCount, phWait, FALSE, bRealWaits ? dwMs : (dwMs < 5 ? dwMs : 5));
+    if (dwWait == WAIT_TIMEOUT && bVirtualTime && !bRealWaits)
+        Advance(bEarlyWaits && dwMs > 1 ? dwMs / 2 : dwMs);
+    return dwWait;
 }
 
 void FakeThreadOps::ReadTimeouts(long* pnTimeout, long* pnMessageTimeout)
@@ -145,7 +158,7 @@ int FakeThreadOps::StartInSession(DWORD dwSessionId, const wchar_t* pszCmdLine, 
     return 1;
 }
 
-void FakeThreadOps::PauseBeforeRetry(DWORD dwMs)
+void FakeThreadOps::PauseBeforeRetry(DWORD dwMs, HANDLE)
 {
     Record(L"pause " + std::to_wstring(dwMs));
     Sleep(1);
@@ -153,12 +166,14 @@ void FakeThreadOps::PauseBeforeRetry(DWORD dwMs)
 
 int FakeThreadOps::SendSessionMessage(DWORD, const wchar_t* pszTitle, const wchar_t* pszText, DWORD dwTimeoutSeconds)
 {
+    dwMessageTick = GetTickCount();
     Record(L"message " + std::wstring(pszTitle) + L"|" + pszText + L"|" + std::to_wstring(dwTimeoutSeconds));
     return 1;
 }
 
 int FakeThreadOps::LogoffSession(DWORD dwSessionId)
 {
+    dwLogoffTick = GetTickCount();
     Record(L"logoff " + std::to_wstring(dwSessionId));
     if (!bLogoffWorks) {
         SetLastError(ERROR_ACCESS_DENIED);

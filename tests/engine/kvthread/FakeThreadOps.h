@@ -28,6 +28,14 @@ public:
     volatile LONG nEventFailures = 0;
     // No quit event can be made while set.
     volatile LONG bNoQuit = 0;
+    // Time runs in the waits: a wait that times out moves the tick count on by the time it
+    // asked for (it waits at most a few real milliseconds either way).
+    volatile LONG bVirtualTime = 0;
+    // With bVirtualTime: a wait that times out has run only half the time it asked for (at
+    // least 1 ms), as a wait on a coarse timer may.
+    volatile LONG bEarlyWaits = 0;
+    // Waits pass to the system whole: the thread really sleeps as long as it asks.
+    volatile LONG bRealWaits = 0;
     KVWarningOptions warning;
     // The quit event the threads get; the fake's own.
     HANDLE hQuit = CreateEventW(nullptr, TRUE, FALSE, nullptr);
@@ -43,6 +51,12 @@ public:
     // The signals handed to the session's last monitor start (owned by the fake), or all null.
     KVMonitorSignals Signals(DWORD dwSessionId);
 
+    // The time of every wait the threads asked for, in order.
+    std::vector<DWORD> Waits();
+    // Tick count at the last message and the last log-off (0 for none).
+    volatile DWORD dwMessageTick = 0;
+    volatile DWORD dwLogoffTick = 0;
+
     // "start <cmdline>", "message <title>|<text>|<seconds>", "logoff <id>", "pause <ms>".
     std::vector<std::wstring> Calls();
     int CountCalls(const std::wstring& prefix);
@@ -53,14 +67,14 @@ public:
     void WaitPolls(int nMore);
 
     DWORD GetTickCount() override { return static_cast<DWORD>(dwTick); }
-    DWORD GetPollMs() override;
+    DWORD WaitForSignals(DWORD nCount, const HANDLE* phWait, DWORD dwMs) override;
     void ReadTimeouts(long* pnTimeout, long* pnMessageTimeout) override;
     int IsEnabled() override { return bEnable; }
     void ReadWarningOptions(KVWarningOptions& opts) override { opts = warning; }
     int CreateSessionEvents(HANDLE* phIdle, HANDLE* phCancel) override;
     HANDLE GetQuitEvent() override;
     int StartInSession(DWORD dwSessionId, const wchar_t* pszCmdLine, const KVMonitorSignals* pSignals) override;
-    void PauseBeforeRetry(DWORD dwMs) override;
+    void PauseBeforeRetry(DWORD dwMs, HANDLE hWake) override;
     int IsSessionActive(DWORD) override { return bActive; }
     int SendSessionMessage(DWORD dwSessionId, const wchar_t* pszTitle, const wchar_t* pszText,
                            DWORD dwTimeoutSeconds) override;
@@ -71,6 +85,7 @@ private:
     void Record(const std::wstring& call);
     CritSec critSec;
     std::vector<std::wstring> calls;
+    std::vector<DWORD> waits;
     int nAttempts = 0;
     // Duplicates of what each session's last monitor start was handed, with its rights.
     std::map<DWORD, KVMonitorSignals> given;

@@ -406,4 +406,87 @@ TEST_F(KVThreadTest, FailedLogoffIsReportedWithItsErrorCode)
     EXPECT_EQ((std::vector<std::wstring>{L"erik", L"5"}), log[0].inserts);
 }
 
+TEST_F(KVThreadTest, AThreadAsleepInALongWaitEndsAtOnceOnQuitAndOnItsSessionsLogoff)
+{
+    ops.bRealWaits = 1;
+    Admit(71030);
+    Admit(71031);
+    Admit(71032);
+    ASSERT_TRUE(MonitorStarted(3));
+    ASSERT_TRUE(WaitUntil([&] { return ops.Waits().size() >= 3; }));
+    for (DWORD dwMs : ops.Waits())
+        EXPECT_EQ(60000u, dwMs) << "ten minutes to the warning: a whole minute's wait";
+
+    // The log-off of one session wakes its thread alone.
+    DWORD dwStart = ::GetTickCount();
+    EndSessionMonitoring(71030);
+    ASSERT_TRUE(WaitUntil([] { return KVThread::GetThreadCount() == 2; }, 1000));
+    EXPECT_LT(::GetTickCount() - dwStart, 1000u);
+    KVThread* pFound = nullptr;
+    KVThread::FindThread(71031, &pFound);
+    EXPECT_NE(nullptr, pFound);
+    // The other sessions are still watched: activity wakes a thread, which waits again.
+    const size_t nWaits = ops.Waits().size();
+    ASSERT_TRUE(ops.SetSignal(71031, KV_SIGNAL_IDLE));
+    ASSERT_TRUE(WaitUntil([&] { return ops.Waits().size() > nWaits; }, 2000));
+
+    // Quit wakes every thread.
+    dwStart = ::GetTickCount();
+    SetMonitoringQuit(1);
+    ASSERT_TRUE(WaitUntil([] { return KVThread::GetThreadCount() == 0; }, 1000));
+    EXPECT_LT(::GetTickCount() - dwStart, 1000u);
+    EXPECT_EQ(0, ops.CountCalls(L"logoff "));
+    EXPECT_EQ(0, ops.CountCalls(L"message "));
+    EXPECT_TRUE(events.Events().empty());
+}
+
+// Time runs in the fake's waits. The activity at 25 s puts the warning at 10 min 25 s and
+// the log-off at 15 min 25 s; from the look at 42 s the thread waits whole minutes until
+// what is left is shorter, and then only that.
+TEST_F(KVThreadTest, ADueTimeThatFallsWhileACappedWaitRunsIsMet)
+{
+    const struct {
+        const char* pszWhat;
+        int bEarly;
+    } rows[] = {
+        {"waits run as long as asked", 0},
+        {"waits end early", 1},
+    };
+    DWORD dwSession = 71040;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.pszWhat);
+        FakeThreadOps local;
+        local.bEarlyWaits = row.bEarly;
+        KVThread::pOps = &local;
+        Admit(++dwSession);
+        ASSERT_TRUE(WaitUntil([&] { return local.CountCalls(L"start ") == 1; }));
+        local.SetTick(1000 + 25000);
+        ASSERT_TRUE(local.SetSignal(dwSession, KV_SIGNAL_IDLE));
+        local.WaitPolls(3);
+        local.SetTick(1000 + 42000);
+        local.WaitPolls(3);
+        const size_t nBefore = local.Waits().size();
+        InterlockedExchange(&local.bVirtualTime, 1);
+        ASSERT_TRUE(Ended());
+        EXPECT_EQ(1000u + 25000 + 10 * kMin, local.dwMessageTick) << "warned neither early nor late";
+        EXPECT_EQ(1000u + 25000 + 15 * kMin, local.dwLogoffTick);
+        EXPECT_EQ(1, local.CountCalls(L"message "));
+        EXPECT_EQ(1, local.CountCalls(L"logoff "));
+        const std::vector<DWORD> waits = local.Waits();
+        for (DWORD dwMs : waits)
+            EXPECT_LE(dwMs, 60000u);
+        if (!row.bEarly) {
+            // Whole minutes, the 43 s left before the warning, then the five minutes to the log-off.
+            std::vector<DWORD> after(waits.begin() + static_cast<long>(nBefore), waits.end());
+            ASSERT_GE(after.size(), 6u);
+            const std::vector<DWORD> tail(after.end() - 6, after.end());
+            EXPECT_EQ((std::vector<DWORD>{43000, 60000, 60000, 60000, 60000, 60000}), tail);
+            after.resize(after.size() - 6);
+            for (DWORD dwMs : after)
+                EXPECT_EQ(60000u, dwMs);
+        }
+        KVThread::pOps = &ops;
+    }
+}
+
 }  // namespace

@@ -185,7 +185,7 @@ TEST(HookWatch, AHookRemovedBehindTheMonitorsBackComesBackAndMissedInputIsReport
     CSWnd::RegisterClassExW(0, kWndClass);
     {
         Monitor_Wnd wnd(kSession);
-        wnd.AdoptSignals(events.Duplicates());
+        wnd.AdoptSignals(events.Duplicates());  // a report is made only through the session's event
         wnd.opts.Reset();
         wnd.opts.bEnable = 1;
         wnd.opts.bMonitorKB = 0;  // missed input then counts as mouse, the kind sent here

@@ -120,4 +120,52 @@ TEST(ActivityPacer, ProcessorLoadCountsAtAndAbovePercentCPU)
     }
 }
 
+// When the window's tick is needed: only for a waiting report (timed from the last one) and
+// for "MonitorCPU"; an idle monitor needs none.
+TEST(PacingTickDelay, TheTickRunsOnlyForAWaitingReportOrTheProcessorSample)
+{
+    const struct {
+        const char* pszWhat;
+        int bCPU;
+        int bEnding;
+        int nPending;
+        DWORD dwLast, dwNow;
+        DWORD dwExpected;
+    } cases[] = {
+        {"idle", 0, 0, 0, 5000, 90000, 0},
+        {"idle, right after a report", 0, 0, 0, 5000, 5001, 0},
+        {"input 300 ms after a report waits for the rest of the second", 0, 0, ACTIVITY_KEYBOARD, 5000, 5300, 700},
+        {"input at the report's tick", 0, 0, ACTIVITY_MOUSE, 5000, 5000, 1000},
+        {"a return to the session long after the last report goes at once", 0, 0, ACTIVITY_SESSION, 5000, 9000, 1},
+        {"the second after a report, across the wrap", 0, 0, ACTIVITY_MOUSE, 0xFFFFFF00u, 0x00000064u, 644},
+        {"MonitorCPU: the sample every second", 1, 0, 0, 5000, 90000, 1000},
+        {"MonitorCPU with a waiting report: the report first", 1, 0, ACTIVITY_MOUSE, 5000, 5900, 100},
+        {"the session ends: nothing more", 1, 1, ACTIVITY_MOUSE, 5000, 5300, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszWhat);
+        ActivityPacer pacer;
+        pacer.bSessionEnding = c.bEnding;
+        pacer.nPendingActivity = c.nPending;
+        pacer.dwLastSignalTick = c.dwLast;
+        EXPECT_EQ(c.dwExpected, pacer.GetTickDelay(Filter(1, 1, 1, c.bCPU), c.dwNow));
+    }
+}
+
+// The input that the tick delay holds back goes out on that tick, a second after the report.
+TEST(PacingTickDelay, ATickAtTheDelayReportsTheHeldInputASecondAfterTheLast)
+{
+    ActivityPacer pacer;
+    const ActivityFilter filter = Filter(1, 1, 1);
+    EXPECT_EQ(ACTIVITY_KEYBOARD, pacer.OnInput(filter, ACTIVITY_KEYBOARD, 10000));
+    EXPECT_EQ(0u, pacer.GetTickDelay(filter, 10000));
+    EXPECT_EQ(0, pacer.OnInput(filter, ACTIVITY_MOUSE, 10250));
+    const DWORD dwDelay = pacer.GetTickDelay(filter, 10250);
+    EXPECT_EQ(750u, dwDelay);
+    int bReadCpu = 1;
+    EXPECT_EQ(ACTIVITY_MOUSE, pacer.OnTick(filter, 10250 + dwDelay, &bReadCpu));
+    EXPECT_EQ(11000u, pacer.dwLastSignalTick);
+    EXPECT_EQ(0u, pacer.GetTickDelay(filter, 11000)) << "nothing waits: the tick stops";
+}
+
 } // namespace

@@ -386,4 +386,87 @@ TEST_F(MonitorWindow, QuitEventClosesAnOpenWarningAndEndsTheMonitor)
     EXPECT_LT(dwElapsed, 5000u);
 }
 
+// Runs the window's messages for dwMs of real time; counts the timer messages it gets by id.
+struct TimerCount {
+    int nTick = 0;       // Monitor_Wnd::kTimerId
+    int nHookCheck = 0;  // HookWatch::kTimerId
+    int nOther = 0;
+};
+TimerCount PumpFor(HWND hWnd, DWORD dwMs)
+{
+    TimerCount count;
+    const DWORD dwStart = GetTickCount();
+    while (GetTickCount() - dwStart < dwMs) {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_TIMER && msg.hwnd == hWnd) {
+                if (msg.wParam == Monitor_Wnd::kTimerId)
+                    ++count.nTick;
+                else if (msg.wParam == HookWatch::kTimerId)
+                    ++count.nHookCheck;
+                else
+                    ++count.nOther;
+            }
+            DispatchMessageW(&msg);
+        }
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    }
+    return count;
+}
+
+// Real timers and the real clock: an idle monitor gets no timer message (its hook check comes
+// once a minute); held input brings one tick, a second after the last report; "MonitorCPU"
+// ticks every second until it is switched off.
+TEST_F(MonitorWindow, AnIdleMonitorGetsNoTimerMessageUntilSomethingWaits)
+{
+    Monitor_Wnd::pfnTickCount = GetTickCount;
+    wnd.opts.Reset();
+    wnd.opts.bEnable = 1;
+    wnd.opts.bMonitorCPU = 0;
+    ASSERT_TRUE(wnd.Create(kWndClass, L"", 0, 0, 0, 1, 1, nullptr, nullptr));
+    EXPECT_FALSE(wnd.timer.IsRunning());
+    TimerCount idle = PumpFor(wnd.hWnd, 2500);
+    EXPECT_EQ(0, idle.nTick);
+    EXPECT_EQ(0, idle.nHookCheck);
+    EXPECT_EQ(0, idle.nOther);
+
+    // A burst: the first input at once, the rest merged into one report at one tick.
+    ActivityHook_CallBack(ACTIVITY_KEYBOARD, &wnd);
+    EXPECT_TRUE(events.idle.IsSet());
+    const DWORD dwFirst = GetTickCount();
+    ActivityHook_CallBack(ACTIVITY_MOUSE, &wnd);
+    ActivityHook_CallBack(ACTIVITY_KEYBOARD, &wnd);
+    EXPECT_TRUE(wnd.timer.IsRunning());
+    DWORD dwReported = 0;
+    for (int i = 0; i < 150 && !dwReported; ++i) {
+        PumpFor(wnd.hWnd, 10);
+        if (events.idle.IsSet())
+            dwReported = GetTickCount();
+    }
+    ASSERT_NE(0u, dwReported) << "the held input was reported";
+    EXPECT_GE(dwReported - dwFirst, 900u) << "at most one report a second";
+    EXPECT_LE(dwReported - dwFirst, 1500u);
+    TimerCount after = PumpFor(wnd.hWnd, 2500);
+    EXPECT_EQ(0, after.nTick) << "nothing waits: the tick was stopped";
+    EXPECT_FALSE(wnd.timer.IsRunning());
+    EXPECT_FALSE(events.idle.IsSet());
+    EXPECT_EQ(0, nLoadReads);
+
+    // The processor sample runs only while MonitorCPU is on.
+    wnd.opts.bMonitorCPU = 1;
+    wnd.opts.nPercentCPU = 101;
+    wnd.ArmTimer(0);
+    TimerCount cpu = PumpFor(wnd.hWnd, 2600);
+    EXPECT_GE(cpu.nTick, 2);
+    EXPECT_LE(cpu.nTick, 3);
+    EXPECT_EQ(cpu.nTick, nLoadReads);
+    wnd.opts.bMonitorCPU = 0;
+    PumpFor(wnd.hWnd, 1200);
+    const int nReads = nLoadReads;
+    TimerCount off = PumpFor(wnd.hWnd, 2000);
+    EXPECT_EQ(0, off.nTick);
+    EXPECT_EQ(nReads, nLoadReads);
+    EXPECT_FALSE(wnd.timer.IsRunning());
+}
+
 } // namespace

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 #include "engine/service/BackgroundThread.h"
+#include "engine/service/DueTime.h"
 #include "engine/service/EventLog.h"
 #include "engine/service/KVThread.h"
 #include "engine/service/Monitoring.h"
@@ -237,6 +238,27 @@ TEST_F(BackgroundThreadTest, CountdownAcrossTheTickWrap)
     EXPECT_TRUE(Recorded().empty());
     At(8 * kMin);
     EXPECT_EQ((Log{"sleep", "event 60000014"}), Recorded());
+}
+
+// The thread asleep in a minute's wait: a countdown begun meanwhile wakes it to look at its
+// due times again (ShutdownTimeout 0 is due at once), and quit ends it at once.
+TEST_F(BackgroundThreadTest, AThreadAsleepInALongWaitSeesANewDueTimeAndQuitAtOnce)
+{
+    KVThreadBkg::dwPollMs = kMaxWaitMs;
+    Sleep(200);  // the thread is now in a wait of a whole minute
+    SetShutdown(1, 0, MyOpts::ActionShutdown);
+    DWORD dwStart = GetTickCount();
+    BeginDelayedShutdown();
+    ASSERT_TRUE(WaitUntil([] { return !Recorded().empty(); }, 1000));
+    EXPECT_LT(GetTickCount() - dwStart, 1000u);
+    EXPECT_EQ("shutdown", Recorded()[0]);
+
+    Sleep(200);
+    dwStart = GetTickCount();
+    SetMonitoringQuit(1);
+    ASSERT_TRUE(WaitUntil([] { return !IsBackgroundThreadAlive(); }, 1000));
+    EXPECT_LT(GetTickCount() - dwStart, 1000u);
+    KVThreadBkg::dwPollMs = 5;
 }
 
 volatile LONG bStopHammer = 0;

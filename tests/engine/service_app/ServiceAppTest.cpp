@@ -57,7 +57,10 @@ public:
     KVThreadOps& sys = GetSystemThreadOps();
     LONG nStarts = 0;
     DWORD GetTickCount() override { return sys.GetTickCount(); }
-    DWORD GetPollMs() override { return sys.GetPollMs(); }
+    DWORD WaitForSignals(DWORD nCount, const HANDLE* phWait, DWORD dwMs) override
+    {
+        return sys.WaitForSignals(nCount, phWait, dwMs);
+    }
     void ReadTimeouts(long* pnTimeout, long* pnMessageTimeout) override { sys.ReadTimeouts(pnTimeout, pnMessageTimeout); }
     int IsEnabled() override { return sys.IsEnabled(); }
     void ReadWarningOptions(KVWarningOptions& opts) override { sys.ReadWarningOptions(opts); }
@@ -71,7 +74,7 @@ public:
         InterlockedIncrement(&nStarts);
         return 1;
     }
-    void PauseBeforeRetry(DWORD dwMs) override { sys.PauseBeforeRetry(dwMs); }
+    void PauseBeforeRetry(DWORD dwMs, HANDLE hWake) override { sys.PauseBeforeRetry(dwMs, hWake); }
     int IsSessionActive(DWORD dwSessionId) override { return sys.IsSessionActive(dwSessionId); }
     int SendSessionMessage(DWORD, const wchar_t*, const wchar_t*, DWORD) override { return 1; }
     int LogoffSession(DWORD) override { return 0; }
