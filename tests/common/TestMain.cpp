@@ -48,10 +48,5 @@ int main(int argc, char** argv)
     int nResult = RUN_ALL_TESTS();
     fflush(stdout);
     fflush(stderr);
-    // The results are out: end here, without the runtime's exit. Threads of the code under
-    // test that are still on their way out (an object that deleted itself, its thread not yet
-    // returned) are ended by the exit, and under Wine one ended inside a runtime lock has hung
-    // the exit of a finished test program.
-    TerminateProcess(GetCurrentProcess(), static_cast<UINT>(nResult));
     return nResult;
 }
