@@ -100,11 +100,8 @@ def png(size, pixels):
             + chunk(b'IDAT', zlib.compress(bytes(raw), 9)) + chunk(b'IEND', b''))
 
 
-def main(path):
-    images = []
-    for size in SIZES:
-        px = render(size)
-        images.append((size, png(size, px) if size >= 256 else dib(size, px)))
+def write_ico(path, images):
+    """Writes (size, image data) pairs as one .ico file; sizes of 256 and more are stored as 0."""
     out = bytearray(struct.pack('<HHH', 0, 1, len(images)))
     offset = 6 + 16 * len(images)
     for size, data in images:
@@ -115,6 +112,14 @@ def main(path):
         out += data
     with open(path, 'wb') as f:
         f.write(out)
+
+
+def main(path):
+    images = []
+    for size in SIZES:
+        px = render(size)
+        images.append((size, png(size, px) if size >= 256 else dib(size, px)))
+    write_ico(path, images)
 
 
 if __name__ == '__main__':

@@ -5,8 +5,11 @@ msgex-warning (yellow triangle, exclamation mark), msgex-info (blue disc, letter
 32, 48 and 64 pixel images, 32-bit colour with a mask."""
 import math
 import os
-import struct
 import sys
+
+# The .ico writing is the launchers' icon script's.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', '..', 'launcher', 'icon'))
+import mkicon  # noqa: E402
 
 SIZES = (32, 48, 64)
 RED = (0xC8, 0x28, 0x28)
@@ -17,10 +20,7 @@ BLACK = (0x20, 0x20, 0x20)
 EDGE = (0x60, 0x48, 0x10)
 
 
-def seg(px, py, ax, ay, bx, by):
-    vx, vy = bx - ax, by - ay
-    t = max(0.0, min(1.0, ((px - ax) * vx + (py - ay) * vy) / (vx * vx + vy * vy)))
-    return math.hypot(px - (ax + t * vx), py - (ay + t * vy))
+seg = mkicon.seg_dist
 
 
 def disc(x, y):
@@ -89,34 +89,8 @@ def render(size, layers):
     return pixels
 
 
-def dib(size, pixels):
-    header = struct.pack('<IiiHHIIiiII', 40, size, size * 2, 1, 32, 0, 0, 0, 0, 0, 0)
-    body = bytearray()
-    for row in reversed(pixels):
-        for r, g, b, a in row:
-            body += bytes((b, g, r, a))
-    stride = ((size + 31) // 32) * 4
-    mask = bytearray()
-    for row in reversed(pixels):
-        bits = bytearray(stride)
-        for i, px in enumerate(row):
-            if px[3] == 0:
-                bits[i // 8] |= 0x80 >> (i % 8)
-        mask += bits
-    return header + bytes(body) + bytes(mask)
-
-
 def write_ico(path, layers):
-    images = [(size, dib(size, render(size, layers))) for size in SIZES]
-    out = bytearray(struct.pack('<HHH', 0, 1, len(images)))
-    offset = 6 + 16 * len(images)
-    for size, data in images:
-        out += struct.pack('<BBBBHHII', size, size, 0, 0, 1, 32, len(data), offset)
-        offset += len(data)
-    for _, data in images:
-        out += data
-    with open(path, 'wb') as f:
-        f.write(out)
+    mkicon.write_ico(path, [(size, mkicon.dib(size, render(size, layers))) for size in SIZES])
 
 
 def main(folder):
