@@ -1,10 +1,94 @@
 #!/bin/bash
 # Runs one Windows program under the given Wine loader in the prefix that the test run set up.
 # usage: wine-run.sh LOADER PROGRAM [ARGS...]
+#
+# Under Wine a test program now and then stays in its process exit for good after it has
+# printed its results (seen after "[  PASSED  ]", in programs that had windows). Once the
+# results are out, the program gets KV_EXIT_GRACE seconds (30) to end; after that its
+# threads' states are printed, it is killed, and the exit code follows the printed results:
+# 1 when a test failed, else 0. Everything before the results is passed on untouched, and a
+# program that prints no results keeps its own exit code, as a crash must.
 set -u
 loader=$1; shift
 if [ -z "${WINEPREFIX:-}" ] || [ ! -d "$WINEPREFIX" ]; then
     echo "wine-run.sh: no Wine prefix; run the tests through scripts/test.sh" >&2
     exit 2
 fi
-exec "$loader" "$@"
+grace=${KV_EXIT_GRACE:-30}
+
+fifo_dir=$(mktemp -d)
+mkfifo "$fifo_dir/out"
+"$loader" "$@" >"$fifo_dir/out" &
+pid=$!
+exec 3<"$fifo_dir/out"
+rm -rf "$fifo_dir"
+
+summary=0 failed=0 since=0 eof=0 buf=""
+alive() {
+    kill -0 "$pid" 2>/dev/null || return 1
+    local state
+    state=$(cut -d' ' -f3 /proc/"$pid"/stat 2>/dev/null) || return 1
+    [ "$state" != Z ]
+}
+note_line() {
+    printf '%s\n' "$1"
+    case "$1" in
+        "[  PASSED  ] "*) summary=1 ;;
+        "[  FAILED  ] "*) failed=1 ;;
+    esac
+}
+while :; do
+    if [ "$eof" = 0 ]; then
+        if IFS= read -r -t 1 -u 3 line; then
+            note_line "$buf$line"
+            buf=""
+            continue
+        else
+            r=$?
+        fi
+        # A timed-out read hands over the part of a line it has read so far.
+        buf="$buf$line"
+        if [ "$r" -le 128 ]; then
+            eof=1
+            [ -n "$buf" ] && printf '%s' "$buf"
+            buf=""
+        fi
+    else
+        sleep 1
+    fi
+    if ! alive; then
+        break
+    fi
+    if [ "$summary" = 1 ]; then
+        since=$((since + 1))
+        if [ "$since" -ge "$grace" ]; then
+            [ -n "$buf" ] && printf '%s\n' "$buf"
+            echo "wine-run.sh: the program did not end ${grace} s after its results; its threads:" >&2
+            for t in /proc/"$pid"/task/*; do
+                [ -r "$t/stat" ] || continue
+                echo "  $(basename "$t") $(cut -d' ' -f3 "$t/stat" 2>/dev/null) $(cat "$t/wchan" 2>/dev/null)" >&2
+            done
+            kill -KILL "$pid" 2>/dev/null
+            wait "$pid" 2>/dev/null
+            exec 3<&-
+            exit "$failed"
+        fi
+    fi
+done
+wait "$pid"
+rc=$?
+# What the program wrote last, before it ended.
+if [ "$eof" = 0 ]; then
+    while :; do
+        if IFS= read -r -t 0.2 -u 3 line; then
+            printf '%s\n' "$buf$line"
+            buf=""
+            continue
+        fi
+        buf="$buf$line"
+        break
+    done
+    [ -n "$buf" ] && printf '%s' "$buf"
+fi
+exec 3<&-
+exit "$rc"
