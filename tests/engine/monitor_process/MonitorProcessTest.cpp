@@ -5,6 +5,7 @@
 #include "foundation/Event.h"
 #include "foundation/RegKey.h"
 #include "tests/common/BoxWatcher.h"
+#include "tests/common/ChildProcess.h"
 #include "tests/common/SessionEvents.h"
 #include "toolkit/CompanyMsg.h"
 #include <gtest/gtest.h>
@@ -48,51 +49,17 @@ BOOL CALLBACK FindBox(HWND hWnd, LPARAM lParam)
 }
 
 // One monitor process, ended and reaped by the destructor if the test did not.
-class MonitorProcess {
+class MonitorProcess : public ChildProcess {
 public:
     // strArgs: what follows the session id, the signals (SessionEvents::Args) as a rule,
     // which the monitor then inherits as the service's monitors do.
     explicit MonitorProcess(const std::wstring& strArgs = L"", const std::wstring& strFolder = BinFolder())
+        : ChildProcess(L"\"" + strFolder + L"\\" + kHost + L"\" /monitor:" + std::to_wstring(kSession) + strArgs,
+                       strFolder, !strArgs.empty())
     {
-        std::wstring strCmd =
-            L"\"" + strFolder + L"\\" + kHost + L"\" /monitor:" + std::to_wstring(kSession) + strArgs;
-        STARTUPINFOW si = {sizeof(si)};
-        bStarted = CreateProcessW(nullptr, &strCmd[0], nullptr, nullptr, !strArgs.empty(), 0, nullptr,
-                                  strFolder.c_str(), &si, &pi);
-        EXPECT_TRUE(bStarted) << GetLastError();
-    }
-    ~MonitorProcess()
-    {
-        if (!bStarted)
-            return;
-        if (WaitForSingleObject(pi.hProcess, 0) == WAIT_TIMEOUT) {
-            TerminateProcess(pi.hProcess, 99);
-            WaitForSingleObject(pi.hProcess, 5000);
-        }
-        CloseHandle(pi.hProcess);
-        CloseHandle(pi.hThread);
     }
     // The process's monitor window, waited for; null when it has none.
-    HWND WaitForWindow(DWORD dwMs = 15000)
-    {
-        for (DWORD dwStart = GetTickCount(); GetTickCount() - dwStart < dwMs; Sleep(50)) {
-            HWND hWnd = FindWindowW(kMonitorWndClass, nullptr);
-            DWORD dwPid = 0;
-            if (hWnd && GetWindowThreadProcessId(hWnd, &dwPid) && dwPid == pi.dwProcessId)
-                return hWnd;
-            if (WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0)
-                return nullptr;
-        }
-        return nullptr;
-    }
-    // Exit code, or STILL_ACTIVE when it did not end in time.
-    DWORD WaitForExit(DWORD dwMs)
-    {
-        WaitForSingleObject(pi.hProcess, dwMs);
-        DWORD dwCode = STILL_ACTIVE;
-        GetExitCodeProcess(pi.hProcess, &dwCode);
-        return dwCode;
-    }
+    HWND WaitForWindow(DWORD dwMs = 15000) { return ChildProcess::WaitForWindow(kMonitorWndClass, dwMs); }
     // The first message box of the process, waited for; null when none came.
     HWND WaitForBox(DWORD dwMs = 15000)
     {
@@ -101,9 +68,6 @@ public:
             EnumWindows(FindBox, reinterpret_cast<LPARAM>(&search));
         return search.hFound;
     }
-
-    PROCESS_INFORMATION pi = {};
-    BOOL bStarted = FALSE;
 };
 
 // Settings in the product key for the monitor to load; the values go again afterwards.

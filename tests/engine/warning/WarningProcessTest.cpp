@@ -3,6 +3,7 @@
 // when it is closed. The monitor's full-screen window, and that closing signals nothing.
 #include "engine/service/Signals.h"
 #include "foundation/RegKey.h"
+#include "tests/common/ChildProcess.h"
 #include "tests/common/MsgExProbe.h"
 #include "tests/common/Screenshot.h"
 #include "tests/common/SessionEvents.h"
@@ -27,45 +28,13 @@ std::wstring BinFolder()
     return szPath;
 }
 
-class HostProcess {
+class HostProcess : public ChildProcess {
 public:
     explicit HostProcess(const std::wstring& strArgs)
+        : ChildProcess(L"\"" + BinFolder() + L"\\" + kHost + L"\" " + strArgs, BinFolder())
     {
-        std::wstring strCmd = L"\"" + BinFolder() + L"\\" + kHost + L"\" " + strArgs;
-        STARTUPINFOW si = {sizeof(si)};
-        bStarted = CreateProcessW(nullptr, &strCmd[0], nullptr, nullptr, FALSE, 0, nullptr, BinFolder().c_str(), &si, &pi);
-        EXPECT_TRUE(bStarted) << GetLastError();
     }
-    ~HostProcess()
-    {
-        if (!bStarted)
-            return;
-        if (WaitForSingleObject(pi.hProcess, 0) == WAIT_TIMEOUT) {
-            TerminateProcess(pi.hProcess, 99);
-            WaitForSingleObject(pi.hProcess, 5000);
-        }
-        CloseHandle(pi.hProcess);
-        CloseHandle(pi.hThread);
-    }
-    DWORD WaitForExit(DWORD dwMs)
-    {
-        WaitForSingleObject(pi.hProcess, dwMs);
-        DWORD dwCode = STILL_ACTIVE;
-        GetExitCodeProcess(pi.hProcess, &dwCode);
-        return dwCode;
-    }
-    HWND WaitForMonitorWindow(DWORD dwMs = 15000)
-    {
-        for (DWORD dwStart = GetTickCount(); GetTickCount() - dwStart < dwMs; Sleep(50)) {
-            HWND hWnd = FindWindowW(kMonitorWndClass, nullptr);
-            DWORD dwPid = 0;
-            if (hWnd && GetWindowThreadProcessId(hWnd, &dwPid) && dwPid == pi.dwProcessId)
-                return hWnd;
-        }
-        return nullptr;
-    }
-    PROCESS_INFORMATION pi = {};
-    BOOL bStarted = FALSE;
+    HWND WaitForMonitorWindow(DWORD dwMs = 15000) { return WaitForWindow(kMonitorWndClass, dwMs); }
 };
 
 // The warning's settings in the product key; removed again afterwards. Input monitoring is
