@@ -11,8 +11,6 @@
 #include "ServicesLog.h"
 #include "engine/entry/RunDoWinMain.h"
 #include "engine/res/EventMessages.h"
-#include "engine/settings/MyOpts.h"
-#include "foundation/ProductInfo.h"
 #include "foundation/RegKey.h"
 #include "tests/standins/wtsapi32/WtsScript.h"
 
@@ -118,25 +116,7 @@ TEST(EndToEnd, SessionDisconnectedAtTheStartIsLoggedOffAtTheTimeout)
     ASSERT_TRUE(WtsScript::Reset());
     ASSERT_TRUE(WtsScript::SetSessions({{4, WTSDisconnected, L"carol", szComputer, L""},
                                         {5, WTSActive, L"dave", L"CORP", L""}}));
-    {
-        AppInstance app(GetModuleHandleW(nullptr), nullptr);
-        app.SetAppRootKey(kProductRootKey);
-        ProductInfo::EnterApp(&app);
-        MyOpts opts;
-        opts.Reset();
-        opts.bEnable = 1;
-        opts.nIdleTimeout = 1;
-        opts.nMsgTimeout = 1;
-        opts.bFullScreen = 0;
-        opts.bMonitorCPU = 0;
-        opts.bShutdown = 0;
-        opts.listInclude.RemoveAll();
-        opts.listExclude.RemoveAll();
-        opts.listExclude.Add(L"Domain Admins");
-        const int bWritten = opts.WritePolicy();
-        ProductInfo::LeaveApp(&app);
-        ASSERT_TRUE(bWritten);
-    }
+    ASSERT_TRUE(WriteOneMinuteSettings({}, {L"Domain Admins"}));
     SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
     ServicesLog log;
     ASSERT_TRUE(log.Open());

@@ -115,7 +115,7 @@ int CountProcessStarts(long long nMark, const std::string& needle)
     return n;
 }
 
-bool WriteOneMinuteSettings(const std::vector<std::wstring>& users)
+bool WriteOneMinuteSettings(const std::vector<std::wstring>& users, const std::vector<std::wstring>& excluded)
 {
     AppInstance app(GetModuleHandleW(nullptr), nullptr);
     app.SetAppRootKey(kProductRootKey);
@@ -131,7 +131,9 @@ bool WriteOneMinuteSettings(const std::vector<std::wstring>& users)
     opts.listInclude.RemoveAll();
     for (const std::wstring& user : users)
         opts.listInclude.Add(user.c_str());
-    opts.listExclude.RemoveAll();  // Wine puts every account in Administrators
+    opts.listExclude.RemoveAll();  // none by default: Wine puts every account in Administrators
+    for (const std::wstring& name : excluded)
+        opts.listExclude.Add(name.c_str());
     const int bWritten = opts.WritePolicy();
     ProductInfo::LeaveApp(&app);
     return bWritten != 0;

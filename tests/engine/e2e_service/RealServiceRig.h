@@ -22,8 +22,9 @@ bool WaitForTrace(long long nMark, const std::string& needle, DWORD dwMs);
 int CountProcessStarts(long long nMark, const std::string& needle);
 
 // The policy settings: Enable, Timeout 1, MessageTimeout 1, no full-screen warning, no
-// processor or power monitoring, "ApplyTo" the users, nothing excluded.
-bool WriteOneMinuteSettings(const std::vector<std::wstring>& users);
+// processor or power monitoring, "ApplyTo" the users (everyone when empty), "Exclude" the
+// excluded names.
+bool WriteOneMinuteSettings(const std::vector<std::wstring>& users, const std::vector<std::wstring>& excluded = {});
 // Removes the product key.
 void RemoveSettings();
 
