@@ -135,6 +135,13 @@ void CoUninitialize()
         pfn();
 }
 
+void ReleaseStgMedium(STGMEDIUM* pMedium)
+{
+    auto pfn = Entry<decltype(&::ReleaseStgMedium)>(ole32, "ReleaseStgMedium");
+    if (pfn)
+        pfn(pMedium);
+}
+
 NET_API_STATUS NetUserGetLocalGroups(LPCWSTR pszServer, LPCWSTR pszUser, DWORD dwLevel, DWORD dwFlags,
                                      LPBYTE* ppBuf, DWORD dwPrefMax, LPDWORD pdwRead, LPDWORD pdwTotal)
 {
@@ -165,6 +172,16 @@ NET_API_STATUS NetApiBufferFree(LPVOID pBuf)
 {
     auto pfn = Entry<decltype(&::NetApiBufferFree)>(netapi32, "NetApiBufferFree");
     return pfn ? pfn(pBuf) : GetLastError();
+}
+
+NET_API_STATUS NetGetJoinInformation(LPCWSTR pszServer, LPWSTR* ppszName, PNETSETUP_JOIN_STATUS pStatus)
+{
+    if (ppszName)
+        *ppszName = nullptr;
+    if (pStatus)
+        *pStatus = NetSetupUnknownStatus;
+    auto pfn = Entry<decltype(&::NetGetJoinInformation)>(netapi32, "NetGetJoinInformation");
+    return pfn ? pfn(pszServer, ppszName, pStatus) : GetLastError();
 }
 
 BOOL RegisterGPNotification(HANDLE hEvent, BOOL bMachine)

@@ -11,6 +11,8 @@
 #include <windows.h>
 #include <commctrl.h>
 #include <lm.h>
+#include <lmjoin.h>
+#include <objidl.h>
 #include <shellapi.h>
 
 namespace SystemApi {
@@ -31,6 +33,8 @@ HRESULT SetCurrentProcessExplicitAppUserModelID(PCWSTR pszAppId);
 HRESULT CoCreateInstance(REFCLSID clsid, LPUNKNOWN pOuter, DWORD dwContext, REFIID iid, LPVOID* ppv);
 HRESULT CoInitialize(LPVOID pReserved);
 void CoUninitialize();
+// Frees the medium as its owner asks; without ole32 the medium is left as it is.
+void ReleaseStgMedium(STGMEDIUM* pMedium);
 
 // netapi32
 NET_API_STATUS NetUserGetLocalGroups(LPCWSTR pszServer, LPCWSTR pszUser, DWORD dwLevel, DWORD dwFlags,
@@ -39,6 +43,7 @@ NET_API_STATUS NetUserGetGroups(LPCWSTR pszServer, LPCWSTR pszUser, DWORD dwLeve
                                 DWORD dwPrefMax, LPDWORD pdwRead, LPDWORD pdwTotal);
 NET_API_STATUS NetGetAnyDCName(LPCWSTR pszServer, LPCWSTR pszDomain, LPBYTE* ppBuf);
 NET_API_STATUS NetApiBufferFree(LPVOID pBuf);
+NET_API_STATUS NetGetJoinInformation(LPCWSTR pszServer, LPWSTR* ppszName, PNETSETUP_JOIN_STATUS pStatus);
 
 // userenv
 BOOL RegisterGPNotification(HANDLE hEvent, BOOL bMachine);

@@ -358,8 +358,9 @@ void DlgMain::OnButtonClicked(int nId)
         UpdateEnabledState();
         break;
     default:
-        // The target switch, the user and group picker, import, export and the About box
-        // are not part of this dialog yet.
+        // The target menu and switches and the two lists' "+" and "-"; import, export and
+        // the About box are not part of this dialog yet.
+        OnTargetCommand(nId);
         break;
     }
 }

@@ -2,6 +2,7 @@
 // Policy Object: edits the option set, applies it, and shows the status panel.
 #pragma once
 #include "engine/config/CustomMsgText.h"
+#include "engine/config/PickUsers.h"
 #include "engine/config/SettingsFlow.h"
 #include "engine/config/StatusPanel.h"
 #include "engine/settings/MyConfig.h"
@@ -82,6 +83,16 @@ public:
     void UpdateEnabledState();
     void RefreshStatus();
     void UninstallIfCtrlAlt();
+
+    // The target menu, the target switches and the "+" and "-" of the two lists
+    // (DlgMainTargets.cpp). OnTargetCommand returns 1 when nId is one of their commands.
+    int OnTargetCommand(int nId);
+    void ShowTargetMenu();
+    void AddUsersGroups(int bApplyTo);
+    void RemoveSelected(int bApplyTo);
+    int AddPickedObject(DS_SELECTION* pItem, int bApplyTo);
+    static int AddPickedToApplyTo(void* pContext, DS_SELECTION* pItem, int nIndex);
+    static int AddPickedToExclude(void* pContext, DS_SELECTION* pItem, int nIndex);
 
 private:
     friend class DlgMainFlowOps;

@@ -54,11 +54,18 @@
 // Data-loss warning.
 #define IDC_CFG_DATA_LOSS_AGREE 1026
 
+// Commands of the "Manage..." menu.
+#define IDM_CFG_THIS_COMPUTER 5
+#define IDM_CFG_GPO 6
+
 // Numbered strings of the utility's messages.
 #define IDS_CFG_ACTION_NOT_CONFIGURED 2
 #define IDS_CFG_NEEDS_VISTA 3
+#define IDS_CFG_THIS_COMPUTER 5
+#define IDS_CFG_GPO 6
 #define IDS_CFG_SAVED 18
 #define IDS_CFG_SAVE_FAILED 19
+#define IDS_CFG_GPO_LOAD_FAILED 20
 #define IDS_CFG_NOTHING_TO_MONITOR 21
 #define IDS_CFG_USE_GROUP_POLICY 22
 #define IDS_CFG_RESTORE_DEFAULTS 103
@@ -88,3 +95,5 @@
 #define IDS_CFG_ACTIVITY_CPU 1121
 #define IDS_CFG_ACTIVITY_SESSION 1122
 #define IDS_CFG_DONT_SHOW_AGAIN 1123
+// A picked user or group whose name is longer than a list entry can be.
+#define IDS_CFG_NAME_TOO_LONG 1130
