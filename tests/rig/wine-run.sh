@@ -2,12 +2,17 @@
 # Runs one Windows program under the given Wine loader in the prefix that the test run set up.
 # usage: wine-run.sh LOADER PROGRAM [ARGS...]
 #
-# Under Wine a test program now and then stays in its process exit for good after it has
-# printed its results (seen after "[  PASSED  ]", in programs that had windows). Once the
-# results are out, the program gets KV_EXIT_GRACE seconds (30) to end; after that its
-# threads' states are printed, it is killed, and the exit code follows the printed results:
-# 1 when a test failed, else 0. Everything before the results is passed on untouched, and a
-# program that prints no results keeps its own exit code, as a crash must.
+# The program's output is passed on through pipes of this script's own, not handed over:
+# Wine starts helper processes on demand (the desktop's explorer.exe, for one) that inherit
+# the standard handles of the program that needed them and live on after it, often until no
+# Wine program is left. Had they inherited ctest's pipes, ctest would wait for them, and a
+# program that had long ended would be reported at its neighbours' end or as timed out.
+# This script ends when the program has ended and its output is read.
+#
+# Should the program itself stay in its exit once its results are out, it gets KV_EXIT_GRACE
+# seconds (30); after that its threads' states are printed, it is killed, and the exit code
+# follows the printed results: 1 when a test failed, else 0. A program that prints no
+# results keeps its own exit code, as a crash must.
 set -u
 loader=$1; shift
 if [ -z "${WINEPREFIX:-}" ] || [ ! -d "$WINEPREFIX" ]; then
@@ -17,11 +22,23 @@ fi
 grace=${KV_EXIT_GRACE:-30}
 
 fifo_dir=$(mktemp -d)
-mkfifo "$fifo_dir/out"
-"$loader" "$@" >"$fifo_dir/out" &
+mkfifo "$fifo_dir/out" "$fifo_dir/err"
+"$loader" "$@" >"$fifo_dir/out" 2>"$fifo_dir/err" &
 pid=$!
+# Both ends are open before the names go: the program opens out, then err.
 exec 3<"$fifo_dir/out"
+exec 4<"$fifo_dir/err"
 rm -rf "$fifo_dir"
+cat <&4 >&2 &
+err_pid=$!
+exec 4<&-
+# Ends the copy of stderr: what the program wrote is through by now, and helpers that
+# inherited the pipe must not hold this script's stderr.
+end_err() {
+    sleep 0.2
+    kill "$err_pid" 2>/dev/null
+    wait "$err_pid" 2>/dev/null
+}
 
 summary=0 failed=0 since=0 eof=0 buf=""
 alive() {
@@ -70,6 +87,7 @@ while :; do
             done
             kill -KILL "$pid" 2>/dev/null
             wait "$pid" 2>/dev/null
+            end_err
             exec 3<&-
             exit "$failed"
         fi
@@ -90,5 +108,6 @@ if [ "$eof" = 0 ]; then
     done
     [ -n "$buf" ] && printf '%s' "$buf"
 fi
+end_err
 exec 3<&-
 exit "$rc"
