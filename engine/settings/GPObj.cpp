@@ -145,6 +145,11 @@ int GPObj::GetInt(const wchar_t* pszName)
     return policy.GetInt(strDel.c_str(), Policy::ScopeMachine);
 }
 
+int GPObj::HasInt(const wchar_t* pszName)
+{
+    return HasPolicyKey() && policy.GetInt(pszName, Policy::ScopeMachine) != -1;
+}
+
 // A policy value is stored under its own name when configured, else under its "delete"
 // name; the other of the two goes. Returns the name to write (strDel holds the delete name).
 const wchar_t* GPObj::NameToWrite(const wchar_t* pszName, int bConfigured, std::wstring& strDel)

@@ -44,6 +44,8 @@ public:
 
     // As Policy::GetInt, falling back on the value's "**del." marker; -1 when neither exists.
     int GetInt(const wchar_t* pszName);
+    // Nonzero when the number itself is there, not only its "**del." marker.
+    int HasInt(const wchar_t* pszName);
     // Configured: removes the marker and writes the value; not configured: removes the value
     // and writes the marker carrying the number.
     int SetInt(int n, const wchar_t* pszName, int bConfigured);

@@ -87,8 +87,15 @@ int MyOpts::ReadGPO()
                 gpo.GetStrList(listExclude, pszExclude);
             }
         } else {
+            // "Enable" 0 is Disabled. Without the value itself (only its "**del." marker, as
+            // a store in the state Not Configured leaves it, or nothing at all) the GPO is not
+            // configured; shown as Disabled, it would be written back as Disabled by the next
+            // Apply and switch the product off on every computer the GPO manages.
+            const int bDisabled = gpo.HasInt(pszEnable);
             Import(nullptr, GetGPOStoragePath(&gpo, 0));
-            nConfigured = 2;
+            nConfigured = bDisabled ? 2 : 0;
+            if (!bDisabled)
+                bEnable = 0;
         }
     } else {
         nConfigured = 0;

@@ -635,7 +635,7 @@ TEST_F(DlgMainTargetsTest, ApplyThroughTheGpoSavesItAndTellsNoOne)
     } cases[] = {
         {"Enabled", 1, 31, 1, L"Enable"},
         {"Disabled", 2, 32, 2, L"Enable"},
-        {"Not Configured", 0, 30, 2, L"**del.Enable"},
+        {"Not Configured", 0, 30, 0, L"**del.Enable"},
     };
     DWORD dwSaves = StandInKey(KV_GPO_STANDIN_ROOT, kGuidA).ReadDword(L"SaveCount", 0);
     for (const Case& c : cases) {

@@ -250,7 +250,7 @@ TEST_F(GpoTest, ConfiguredStatesRoundTrip)
         int nStored;
         int nLoaded;
     };
-    for (const StateCase& c : {StateCase{1, 1}, StateCase{2, 2}, StateCase{0, 2}}) {
+    for (const StateCase& c : {StateCase{1, 1}, StateCase{2, 2}, StateCase{0, 0}}) {
         SCOPED_TRACE(c.nStored);
         MyOpts stored;
         ChangeEverything(stored);
@@ -278,6 +278,28 @@ TEST_F(GpoTest, ConfiguredStatesRoundTrip)
         EXPECT_EQ(0, loaded.IsDifferent(&stored));
         EXPECT_STREQ(stored.szMsgTextLocked, loaded.szMsgTextLocked);
     }
+}
+
+// A GPO whose "Enable" is gone altogether (the Group Policy editor's "Not Configured" deletes
+// the value) is not configured either: it must not come back as Disabled.
+TEST_F(GpoTest, GpoWithoutEnableLoadsAsNotConfigured)
+{
+    MyOpts stored;
+    ChangeEverything(stored);
+    stored.nConfigured = 1;
+    stored.bEnable = 1;
+    ASSERT_EQ(1, Store(stored));
+    std::wstring path = std::wstring(KV_GPO_STANDIN_ROOT) + L"\\" + kGuid + L"\\Machine\\SOFTWARE\\Policies\\Tessaro\\Kelvane";
+    HKEY hPolicy = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_SET_VALUE, &hPolicy));
+    EXPECT_EQ(ERROR_SUCCESS, RegDeleteValueW(hPolicy, L"Enable"));
+    RegCloseKey(hPolicy);
+
+    MyOpts loaded;
+    ChangeOtherwise(loaded);
+    Load(loaded);
+    EXPECT_EQ(0, loaded.nConfigured);
+    EXPECT_EQ(0, loaded.bEnable);
 }
 
 TEST_F(GpoTest, FailedSaveIsReportedAndKeepsTheCache)
