@@ -13,7 +13,7 @@ struct VerNode {
     size_t nValue = 0;       // offset of the value
     size_t cbValue = 0;      // bytes of the value, bounded by the node
     size_t nChildren = 0;    // offset of the first child
-    const wchar_t* pszKey = nullptr;
+    size_t nKey = 0;         // offset of the key's first character
     size_t cchKey = 0;
 };
 
@@ -46,7 +46,7 @@ bool ReadNode(const BYTE* p, size_t nAt, size_t nLimit, VerNode* pNode)
         nChar += 2;
     if (nChar + 2 > pNode->nEnd)
         return false;  // the key has no terminator inside the node
-    pNode->pszKey = reinterpret_cast<const wchar_t*>(p + nKey);
+    pNode->nKey = nKey;
     pNode->cchKey = (nChar - nKey) / 2;
     pNode->nValue = Align4(nChar + 2);
     if (pNode->nValue > pNode->nEnd)
@@ -61,13 +61,13 @@ bool ReadNode(const BYTE* p, size_t nAt, size_t nLimit, VerNode* pNode)
     return true;
 }
 
-bool KeyIs(const VerNode& node, const wchar_t* psz)
+bool KeyIs(const BYTE* p, const VerNode& node, const wchar_t* psz)
 {
     const size_t n = wcslen(psz);
     if (node.cchKey != n)
         return false;
     for (size_t i = 0; i < n; ++i)
-        if (node.pszKey[i] != psz[i])
+        if (ReadWord(p, node.nKey + 2 * i) != static_cast<WORD>(psz[i]))
             return false;
     return true;
 }
@@ -89,14 +89,12 @@ void ReadStrings(const BYTE* p, const VerNode& table, VersionFacts* pOut)
 {
     VerNode str;
     for (size_t at = table.nChildren; ReadNode(p, at, table.nEnd, &str); at = Align4(str.nEnd)) {
-        if (KeyIs(str, L"ProductName"))
+        if (KeyIs(p, str, L"ProductName"))
             CopyText(p, str, pOut->szProductName, sizeof(pOut->szProductName) / sizeof(wchar_t));
-        else if (KeyIs(str, L"ProductVersion"))
+        else if (KeyIs(p, str, L"ProductVersion"))
             CopyText(p, str, pOut->szProductVersion, sizeof(pOut->szProductVersion) / sizeof(wchar_t));
-        else if (KeyIs(str, L"LegalCopyright"))
+        else if (KeyIs(p, str, L"LegalCopyright"))
             CopyText(p, str, pOut->szCopyright, sizeof(pOut->szCopyright) / sizeof(wchar_t));
-        if (str.nEnd <= at)
-            break;
     }
 }
 
@@ -120,7 +118,7 @@ int ParseVersionBlock(const void* pBlock, size_t cb, VersionFacts* pOut)
     *pOut = VersionFacts();
     const BYTE* p = static_cast<const BYTE*>(pBlock);
     VerNode root;
-    if (!p || !ReadNode(p, 0, cb, &root) || !KeyIs(root, L"VS_VERSION_INFO"))
+    if (!p || !ReadNode(p, 0, cb, &root) || !KeyIs(p, root, L"VS_VERSION_INFO"))
         return 0;
     if (root.cbValue >= sizeof(VS_FIXEDFILEINFO)) {
         VS_FIXEDFILEINFO fixed;
@@ -135,7 +133,7 @@ int ParseVersionBlock(const void* pBlock, size_t cb, VersionFacts* pOut)
     }
     VerNode child;
     for (size_t at = root.nChildren; ReadNode(p, at, root.nEnd, &child); at = Align4(child.nEnd)) {
-        if (KeyIs(child, L"StringFileInfo")) {
+        if (KeyIs(p, child, L"StringFileInfo")) {
             VerNode table;
             if (ReadNode(p, child.nChildren, child.nEnd, &table))
                 ReadStrings(p, table, pOut);

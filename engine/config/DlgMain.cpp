@@ -435,6 +435,9 @@ void DlgMain::ExportSettings()
 
 void DlgMain::ImportSettings()
 {
+    // Policy-managed settings are not replaced, whoever sends the command.
+    if (opts.bPolicy)
+        return;
     wchar_t szPath[MAX_PATH];
     if (!ChooseImpExpFile(0, szPath))
         return;
