@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <map>
+#include <vector>
 #include <string>
 
 namespace {
@@ -42,6 +43,52 @@ SIZE Shoot(HWND hWnd, const wchar_t* pszName)
     return size;
 }
 
+// Pixels a control's text needs beyond its control, wrapped the way the control wraps it
+// (statics wrap words, check boxes and buttons are one line beside their box or frame).
+struct Overflow {
+    int nId;
+    int dx, dy;
+};
+
+std::vector<Overflow> TextOverflows(HWND hDlg)
+{
+    std::vector<Overflow> out;
+    const int nCheck = GetSystemMetrics(SM_CXMENUCHECK) + 4;
+    for (HWND h = GetWindow(hDlg, GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT)) {
+        wchar_t szClass[32] = L"", szText[256] = L"";
+        GetClassNameW(h, szClass, 32);
+        GetWindowTextW(h, szText, 256);
+        if (!IsWindowVisible(h) || !szText[0] || wcschr(szText, L'<'))
+            continue;  // mini-HTML controls lay out their own text
+        const LONG style = GetWindowLongW(h, GWL_STYLE);
+        const bool bStatic = _wcsicmp(szClass, L"Static") == 0;
+        const bool bButton = _wcsicmp(szClass, L"Button") == 0;
+        if (!bStatic && !bButton)
+            continue;
+        const LONG kind = style & 0xF;
+        if (bButton && kind == BS_GROUPBOX)
+            continue;
+        const bool bCheck = bButton && (kind == BS_AUTOCHECKBOX || kind == BS_CHECKBOX);
+        // Windows does not wrap a line for its trailing blanks. (Wine's static does: there
+        // "If no user has logged on in " loses its last word, 2 px short.)
+        for (size_t n = wcslen(szText); n > 0 && szText[n - 1] == L' '; --n)
+            szText[n - 1] = 0;
+        RECT rc;
+        GetClientRect(h, &rc);
+        const int nRoom = rc.right - (bCheck ? nCheck : (bButton ? 8 : 0));
+        HDC hdc = GetDC(h);
+        HGDIOBJ hOld = SelectObject(hdc, reinterpret_cast<HFONT>(SendMessageW(h, WM_GETFONT, 0, 0)));
+        RECT rcText = {0, 0, nRoom, 0};
+        DrawTextW(hdc, szText, -1, &rcText, DT_CALCRECT | (bStatic ? DT_WORDBREAK : DT_SINGLELINE));
+        SelectObject(hdc, hOld);
+        ReleaseDC(h, hdc);
+        const int dx = rcText.right - nRoom, dy = rcText.bottom - rc.bottom;
+        if (dx > 0 || dy > 0)
+            out.push_back({GetDlgCtrlID(h), dx, dy});
+    }
+    return out;
+}
+
 // Every visible child's rectangle in client coordinates.
 std::map<int, RECT> Children(HWND hDlg)
 {
@@ -63,6 +110,7 @@ TEST_F(ShotTest, MainDialogAtTemplateAndLargerSizeAndTheAboutBox)
 {
     const int dx = 161, dy = 120;  // an odd width change: the odd pixel goes to the right-hand list
     std::map<int, RECT> before, after;
+    std::vector<Overflow> overflows;
     RECT rcClient0 = {}, rcClient1 = {}, rcAboutClient = {}, rcAboutText = {}, rcAboutLink = {};
     SIZE shot0 = {}, shot1 = {}, shotAbout = {};
     RECT rcWnd0 = {};
@@ -72,6 +120,7 @@ TEST_F(ShotTest, MainDialogAtTemplateAndLargerSizeAndTheAboutBox)
             GetClientRect(hMain, &rcClient0);
             GetWindowRect(hMain, &rcWnd0);
             before = Children(hMain);
+            overflows = TextOverflows(hMain);
             shot0 = Shoot(hMain, L"engine_config_main_default.png");
 
             SetWindowPos(hMain, nullptr, 0, 0, W(rcWnd0) + dx, H(rcWnd0) + dy, SWP_NOMOVE | SWP_NOZORDER);
@@ -106,6 +155,10 @@ TEST_F(ShotTest, MainDialogAtTemplateAndLargerSizeAndTheAboutBox)
     for (const auto& kv : after)
         EXPECT_TRUE(Inside(kv.second, rcClient1)) << "control " << kv.first << " at the larger size";
     ASSERT_EQ(before.size(), after.size());
+    // Every plain text fits its control.
+    for (const Overflow& o : overflows)
+        ADD_FAILURE() << "text of control " << o.nId << " needs " << o.dx << " px more width, " << o.dy
+                      << " px more height";
 
     // The right-hand column moves with the right edge; the lists share the width, the odd
     // pixel to the right; the power-action row and the status panel move down.
