@@ -1,6 +1,7 @@
 // Export and Import of the main dialog through the system's real file dialogs, driven by
 // the test: a round trip of every setting, the overwrite question, a malformed file, cancel,
 // and policy-managed settings.
+#include "engine/config/BrowseFile.h"
 #include "engine/res/ConfigRes.h"
 #include "tests/engine/config_about/MainDriver.h"
 #include <gtest/gtest.h>
@@ -117,6 +118,47 @@ void MakeCustom(MyOpts& o)
     o.bShutdown = 1;
     o.nShutdownTimeout = 45;
     o.nShutdownAction = MyOpts::ActionHibernate;
+}
+
+TEST(ImpExpPaths, StartPathAndFirstFolder)
+{
+    const std::wstring strDeep = L"C:\\" + std::wstring(250, L'd');
+    struct Start {
+        const wchar_t* pszRemembered;
+        const wchar_t* pszDocuments;
+        const wchar_t* pszWant;
+    } starts[] = {
+        {L"D:\\Exports\\office.cfg", L"C:\\Users\\a\\Documents", L"D:\\Exports\\office.cfg"},
+        {L"", L"C:\\Users\\a\\Documents", L"C:\\Users\\a\\Documents\\Kelvane.cfg"},
+        {nullptr, L"C:\\Users\\a\\Documents\\", L"C:\\Users\\a\\Documents\\Kelvane.cfg"},
+        {L"", L"", L"Kelvane.cfg"},                                     // no Documents folder
+        {L"", strDeep.c_str(), L"Kelvane.cfg"},  // no room for the name
+    };
+    for (const Start& c : starts) {
+        wchar_t sz[MAX_PATH];
+        GetImpExpStartPath(c.pszRemembered, c.pszDocuments, sz);
+        EXPECT_STREQ(c.pszWant, sz) << (c.pszRemembered ? c.pszRemembered : L"(null)");
+    }
+    struct Folder {
+        const wchar_t* pszPath;
+        const wchar_t* pszWant;
+    } folders[] = {
+        {L"C:\\Users\\a\\Documents\\Kelvane.cfg", L"C:\\Users\\a\\Documents"},
+        {L"C:\\Kelvane.cfg", L"C:\\"},           // after a colon the backslash stays
+        {L"C:Kelvane.cfg", L"C:"},
+        {L"\\\\server\\share\\x.cfg", L"\\\\server\\share"},
+        {L"\\\\x.cfg", L"\\\\"},             // after a backslash it stays
+        {L"//x.cfg", L"//"},                 // after a slash too
+        {L"D:/exports/x.cfg", L"D:/exports"},
+        {L"Kelvane.cfg", L""},
+        {L"C:\\dir\\", L"C:\\dir"},
+        {L"", L""},
+    };
+    for (const Folder& c : folders) {
+        wchar_t sz[MAX_PATH];
+        GetImpExpFolder(c.pszPath, sz);
+        EXPECT_STREQ(c.pszWant, sz) << c.pszPath;
+    }
 }
 
 class ImpExpTest : public MainDialogTest {};
