@@ -189,6 +189,74 @@ TEST(AboutFacts, TextShowsNameVersionBitnessAndCopyrightEscaped)
     EXPECT_STREQ(L"<H>Kelvane</H><BR>Version 1.0.0.0 (64-bit)<BR>Copyright (C) A&lt;b&gt;&amp;C", sz);
 }
 
+// The machine's handler of "https" addresses replaced, for the time of one test, by the echo
+// helper of tests/engine/config_entry, which writes the line it was started with.
+class HttpsHandlerScope {
+public:
+    std::wstring strOut;
+    HttpsHandlerScope()
+    {
+        strOut = BinFile(L"kv_about_browser.txt");
+        DeleteFileW(strOut.c_str());
+        SetEnvironmentVariableW(L"KV_ECHO_OUT", strOut.c_str());
+        const std::wstring strCommand = L"\"" + BinFile(L"config_echo.exe") + L"\" \"%1\"";
+        if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, kKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &hKey, nullptr) !=
+            ERROR_SUCCESS)
+            return;
+        DWORD cb = sizeof(saved);
+        bHad = RegQueryValueExW(hKey, nullptr, nullptr, &dwType, saved, &cb) == ERROR_SUCCESS;
+        cbSaved = cb;
+        RegSetValueExW(hKey, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(strCommand.c_str()),
+                       static_cast<DWORD>((strCommand.size() + 1) * sizeof(wchar_t)));
+    }
+    ~HttpsHandlerScope()
+    {
+        SetEnvironmentVariableW(L"KV_ECHO_OUT", nullptr);
+        DeleteFileW(strOut.c_str());
+        if (!hKey)
+            return;
+        if (bHad)
+            RegSetValueExW(hKey, nullptr, 0, dwType, saved, cbSaved);
+        else
+            RegDeleteValueW(hKey, nullptr);
+        RegCloseKey(hKey);
+    }
+    bool IsReady() const { return hKey != nullptr; }
+    // What the helper received, once it has written it.
+    std::wstring Received() const
+    {
+        for (int i = 0; i < 100; ++i) {
+            HANDLE h = CreateFileW(strOut.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+            if (h != INVALID_HANDLE_VALUE) {
+                wchar_t sz[1024] = L"";
+                DWORD cb = 0;
+                ReadFile(h, sz, sizeof(sz) - sizeof(wchar_t), &cb, nullptr);
+                CloseHandle(h);
+                if (cb)
+                    return std::wstring(sz, cb / sizeof(wchar_t));
+            }
+            Sleep(100);
+        }
+        return L"<not started>";
+    }
+
+private:
+    static constexpr const wchar_t* kKey = L"Software\\Classes\\https\\shell\\open\\command";
+    HKEY hKey = nullptr;
+    bool bHad = false;
+    DWORD dwType = 0;
+    BYTE saved[2048];
+    DWORD cbSaved = 0;
+};
+
+TEST(AboutFacts, WebPageGoesToTheHandlerOfWebAddresses)
+{
+    HttpsHandlerScope scope;
+    ASSERT_TRUE(scope.IsReady());
+    EXPECT_EQ(1, OpenWebPage(nullptr, L"https://www.tessaro.example/kelvane/"));
+    EXPECT_EQ(L"\"https://www.tessaro.example/kelvane/\"", scope.Received());
+}
+
 // The opener the link calls, recording instead of starting a browser.
 std::vector<std::wstring> opened;
 int RecordOpen(HWND, const wchar_t* pszUrl)
