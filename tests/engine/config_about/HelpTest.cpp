@@ -1,9 +1,11 @@
 // Help from the main dialog: the Help button and F1 open the utility's page, F1 in a
 // dialog opened from it (the About box, the message editor) the welcome page, each in the
 // help viewer with the help file beside the engine library. The viewer is the stand-in
-// library registered for the machine, which records what it was asked.
+// library registered for the machine, which records what it was asked; in a process of its
+// own, the system's viewer opens the help file the build made.
 #include "engine/res/ConfigRes.h"
 #include "toolkit/CSHtmlHelp.h"
+#include "tests/common/EngineModule.h"
 #include "tests/engine/config_about/MainDriver.h"
 #include <gtest/gtest.h>
 #include <string>
@@ -158,6 +160,70 @@ TEST_F(HelpTest, HelpButtonAndF1OpenTheUtilitysPageAndDialogsOpenedFromItTheWelc
     for (size_t i = 0; i < asked.size(); ++i)
         EXPECT_EQ(want[i], asked[i].second.strTopic) << asked[i].first;
     EXPECT_EQ(asked[0].second.nCalls + 3, asked[3].second.nCalls) << "one viewer call each";
+}
+
+} // namespace
+
+namespace {
+
+// The system viewer's window of this process.
+BOOL CALLBACK FindViewer(HWND hWnd, LPARAM lParam)
+{
+    DWORD dwPid = 0;
+    GetWindowThreadProcessId(hWnd, &dwPid);
+    wchar_t szClass[64] = L"";
+    GetClassNameW(hWnd, szClass, 64);
+    if (dwPid != GetCurrentProcessId() || !IsWindowVisible(hWnd) || wcscmp(szClass, L"HH Parent") != 0)
+        return TRUE;
+    *reinterpret_cast<HWND*>(lParam) = hWnd;
+    return FALSE;
+}
+
+// Run in a process of its own (the viewer library is chosen once per process): the system's
+// viewer opens the built help file.
+TEST(RealHelpViewerChild, OpensTheBuiltHelpFile)
+{
+    if (!GetEnvironmentVariableW(L"KV_REAL_HELP_CHILD", nullptr, 0))
+        GTEST_SKIP() << "run by RealHelpViewer in a process of its own";
+    ASSERT_TRUE(UseEngineLibrary());
+    wchar_t szChm[MAX_PATH];
+    GetModuleFileNameW(KVModule::Engine(), szChm, MAX_PATH);
+    wcscpy(wcsrchr(szChm, L'\\') + 1, kHelpFileName);
+    ASSERT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(szChm)) << "the build makes the help file";
+    EXPECT_EQ(1, CSHtmlHelp(nullptr, L"users-guide_configuration-utility.htm", 0, 0));
+    HWND hViewer = nullptr;
+    for (int i = 0; i < 40 && !hViewer; ++i) {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&msg);
+        Sleep(100);
+        EnumWindows(FindViewer, reinterpret_cast<LPARAM>(&hViewer));
+    }
+    ASSERT_TRUE(hViewer) << "no viewer window";
+    // The viewer read the file: its window carries the help project's title.
+    wchar_t szTitle[256] = L"";
+    GetWindowTextW(hViewer, szTitle, 256);
+    EXPECT_STREQ(L"Kelvane User's Guide", szTitle);
+}
+
+TEST(RealHelpViewer, OpensTheBuiltHelpFile)
+{
+    wchar_t szExe[MAX_PATH];
+    GetModuleFileNameW(nullptr, szExe, MAX_PATH);
+    std::wstring strLine = L"\"" + std::wstring(szExe) + L"\" --gtest_filter=RealHelpViewerChild.*";
+    SetEnvironmentVariableW(L"KV_REAL_HELP_CHILD", L"1");
+    STARTUPINFOW si = {sizeof(si)};
+    PROCESS_INFORMATION pi = {};
+    ASSERT_TRUE(CreateProcessW(nullptr, &strLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+    SetEnvironmentVariableW(L"KV_REAL_HELP_CHILD", nullptr);
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(pi.hProcess, 60000));
+    DWORD dwExit = 99;
+    GetExitCodeProcess(pi.hProcess, &dwExit);
+    if (dwExit == STILL_ACTIVE)
+        TerminateProcess(pi.hProcess, 98);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    EXPECT_EQ(0u, dwExit);
 }
 
 } // namespace
