@@ -179,12 +179,11 @@ BOOL CALLBACK FindViewer(HWND hWnd, LPARAM lParam)
     return FALSE;
 }
 
-// Run in a process of its own (the viewer library is chosen once per process): the system's
-// viewer opens the built help file.
-TEST(RealHelpViewerChild, OpensTheBuiltHelpFile)
+// Run by RealHelpViewer in a process of its own (the viewer library is chosen once per
+// process): the system's viewer opens the built help file. The viewer window's title goes
+// to the file named by KV_HELP_TITLE_OUT.
+TEST(RealHelpViewerChild, DISABLED_OpensTheBuiltHelpFile)
 {
-    if (!GetEnvironmentVariableW(L"KV_REAL_HELP_CHILD", nullptr, 0))
-        GTEST_SKIP() << "run by RealHelpViewer in a process of its own";
     ASSERT_TRUE(UseEngineLibrary());
     wchar_t szChm[MAX_PATH];
     GetModuleFileNameW(KVModule::Engine(), szChm, MAX_PATH);
@@ -200,22 +199,30 @@ TEST(RealHelpViewerChild, OpensTheBuiltHelpFile)
         EnumWindows(FindViewer, reinterpret_cast<LPARAM>(&hViewer));
     }
     ASSERT_TRUE(hViewer) << "no viewer window";
-    // The viewer read the file: its window carries the help project's title.
-    wchar_t szTitle[256] = L"";
+    wchar_t szTitle[256] = L"", szOut[MAX_PATH] = L"";
     GetWindowTextW(hViewer, szTitle, 256);
-    EXPECT_STREQ(L"Kelvane User's Guide", szTitle);
+    ASSERT_TRUE(GetEnvironmentVariableW(L"KV_HELP_TITLE_OUT", szOut, MAX_PATH));
+    HANDLE h = CreateFileW(szOut, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, h);
+    DWORD cb = 0;
+    WriteFile(h, szTitle, static_cast<DWORD>(wcslen(szTitle) * sizeof(wchar_t)), &cb, nullptr);
+    CloseHandle(h);
 }
 
 TEST(RealHelpViewer, OpensTheBuiltHelpFile)
 {
-    wchar_t szExe[MAX_PATH];
+    wchar_t szExe[MAX_PATH], szTemp[MAX_PATH];
     GetModuleFileNameW(nullptr, szExe, MAX_PATH);
-    std::wstring strLine = L"\"" + std::wstring(szExe) + L"\" --gtest_filter=RealHelpViewerChild.*";
-    SetEnvironmentVariableW(L"KV_REAL_HELP_CHILD", L"1");
+    GetTempPathW(MAX_PATH, szTemp);
+    const std::wstring strOut = std::wstring(szTemp) + L"kv_about_help_title.txt";
+    DeleteFileW(strOut.c_str());
+    std::wstring strLine = L"\"" + std::wstring(szExe) +
+                           L"\" --gtest_also_run_disabled_tests --gtest_filter=RealHelpViewerChild.*";
+    SetEnvironmentVariableW(L"KV_HELP_TITLE_OUT", strOut.c_str());
     STARTUPINFOW si = {sizeof(si)};
     PROCESS_INFORMATION pi = {};
     ASSERT_TRUE(CreateProcessW(nullptr, &strLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
-    SetEnvironmentVariableW(L"KV_REAL_HELP_CHILD", nullptr);
+    SetEnvironmentVariableW(L"KV_HELP_TITLE_OUT", nullptr);
     EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(pi.hProcess, 60000));
     DWORD dwExit = 99;
     GetExitCodeProcess(pi.hProcess, &dwExit);
@@ -224,6 +231,15 @@ TEST(RealHelpViewer, OpensTheBuiltHelpFile)
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
     EXPECT_EQ(0u, dwExit);
+    // The viewer read the file: its window carries the help project's title.
+    wchar_t szTitle[256] = L"";
+    HANDLE h = CreateFileW(strOut.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, h) << "the viewer's title was not written";
+    DWORD cb = 0;
+    ReadFile(h, szTitle, sizeof(szTitle) - sizeof(wchar_t), &cb, nullptr);
+    CloseHandle(h);
+    DeleteFileW(strOut.c_str());
+    EXPECT_STREQ(L"Kelvane User's Guide", szTitle);
 }
 
 } // namespace
