@@ -326,6 +326,48 @@ TEST_F(ImpExpTest, MalformedFileAndCancelChangeNothing)
     DeleteFileW(strBad.c_str());
 }
 
+TEST_F(ImpExpTest, RememberedPathTheDialogRefusesStillOpensIt)
+{
+    // Another administrator's "ImpExpPath" may name anything.
+    const std::wstring strFile = TempFile(L"kv_about_after_bad_path.cfg");
+    DeleteFileW(strFile.c_str());
+    const wchar_t* const paths[] = {L"C:\\no\\such\\folder\\a|b<c>.cfg", L"\\\\?\\GLOBALROOT\\x.cfg", L"::::"};
+    for (const wchar_t* pszPath : paths) {
+        {
+            MyConfig config;
+            config.Load();
+            wcscpy(config.szImpExpPath, pszPath);
+            ASSERT_TRUE(config.Store());
+        }
+        bool bFound = false, bBox = false;
+        std::wstring strStart;
+        bool bRan = false;
+        RunWith(
+            [&](HWND hMain) {
+                Press(hMain, IDC_CFG_EXPORT);
+                HWND hFileDlg = nullptr;
+                FileDialogSeen seen = DriveFileDialog(hMain, L"Export settings", strFile.c_str(), IDOK, &hFileDlg);
+                bFound = seen.bFound;
+                strStart = seen.strStartText;
+                WaitGone(hFileDlg);
+                bBox = WaitForDialog(0, hMain, nullptr, 10) != nullptr;
+                if (bBox)
+                    AnswerBox(hMain, IDOK);
+                PostMessageW(hMain, WM_SYSCOMMAND, SC_CLOSE, 0);
+                EXPECT_TRUE(WaitGone(hMain));
+            },
+            &bRan);
+        EXPECT_TRUE(bRan) << pszPath;
+        EXPECT_TRUE(bFound) << pszPath;
+        EXPECT_FALSE(bBox) << pszPath;
+        EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(strFile.c_str())) << pszPath;
+        DeleteFileW(strFile.c_str());
+        MyConfig config;
+        config.Load();
+        EXPECT_EQ(strFile, std::wstring(config.szImpExpPath)) << pszPath;
+    }
+}
+
 TEST_F(ImpExpTest, UnderPolicyExportWorksAndImportIsRefusedEvenByMessage)
 {
     SetPolicy();
