@@ -21,6 +21,7 @@ LateLibrary userenv = {L"userenv.dll", false, nullptr};
 // The common controls are a side-by-side assembly: the manifest's version 6 is found only
 // by name (a path would always give the system directory's older one).
 LateLibrary comctl32 = {L"comctl32.dll", true, nullptr};
+LateLibrary comdlg32 = {L"comdlg32.dll", false, nullptr};
 
 HMODULE ModuleOf(LateLibrary& lib)
 {
@@ -200,6 +201,24 @@ BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* pIcc)
 {
     auto pfn = Entry<decltype(&::InitCommonControlsEx)>(comctl32, "InitCommonControlsEx");
     return pfn ? pfn(pIcc) : FALSE;
+}
+
+BOOL GetOpenFileNameW(OPENFILENAMEW* pOfn)
+{
+    auto pfn = Entry<decltype(&::GetOpenFileNameW)>(comdlg32, "GetOpenFileNameW");
+    return pfn ? pfn(pOfn) : FALSE;
+}
+
+BOOL GetSaveFileNameW(OPENFILENAMEW* pOfn)
+{
+    auto pfn = Entry<decltype(&::GetSaveFileNameW)>(comdlg32, "GetSaveFileNameW");
+    return pfn ? pfn(pOfn) : FALSE;
+}
+
+DWORD CommDlgExtendedError()
+{
+    auto pfn = Entry<decltype(&::CommDlgExtendedError)>(comdlg32, "CommDlgExtendedError");
+    return pfn ? pfn() : CDERR_INITIALIZATION;
 }
 
 } // namespace SystemApi

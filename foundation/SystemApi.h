@@ -10,6 +10,7 @@
 #pragma once
 #include <windows.h>
 #include <commctrl.h>
+#include <commdlg.h>
 #include <lm.h>
 #include <lmjoin.h>
 #include <objidl.h>
@@ -51,5 +52,11 @@ BOOL UnregisterGPNotification(HANDLE hEvent);
 
 // comctl32
 BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* pIcc);
+
+// comdlg32: the common file dialogs. Without the library both return FALSE and
+// CommDlgExtendedError answers CDERR_INITIALIZATION.
+BOOL GetOpenFileNameW(OPENFILENAMEW* pOfn);
+BOOL GetSaveFileNameW(OPENFILENAMEW* pOfn);
+DWORD CommDlgExtendedError();
 
 } // namespace SystemApi

@@ -1,7 +1,9 @@
 // The settings utility's main dialog: controls and option set, commands, closing, layout
 // and status panel; the decisions themselves live in SettingsFlow and StatusPanel.
 #include "engine/config/DlgMain.h"
+#include "engine/config/BrowseFile.h"
 #include "engine/config/ConfigMain.h"
+#include "engine/config/DlgAbout.h"
 #include "engine/config/DlgCustomMsg.h"
 #include "engine/config/DlgWarningDataLoss.h"
 #include "engine/config/MainLayout.h"
@@ -11,6 +13,7 @@
 #include "engine/service/ServiceControl.h"
 #include "engine/service/Signals.h"
 #include "foundation/CpuUsage.h"
+#include "foundation/SystemApi.h"
 #include "foundation/WinVersion.h"
 #include "toolkit/CompanyMsg.h"
 #include "toolkit/HtmlMarkup.h"
@@ -18,6 +21,7 @@
 #include "toolkit/MsgEx.h"
 #include "toolkit/StringId.h"
 #include <initializer_list>
+#include <shlobj.h>
 #include <stdarg.h>
 #include <wchar.h>
 
@@ -47,6 +51,24 @@ void SetChildrenEnabled(HWND hDlg, int bEnable)
         if (GetDlgCtrlID(h) == 0)
             break;
     }
+}
+
+// The system text of dwError; a failure that set no error code still says that it failed
+// (with dwFallback's text).
+void ShowImpExpError(HWND hWnd, DWORD dwError, DWORD dwFallback)
+{
+    SetLastError(dwError ? dwError : dwFallback);
+    MsgLastError(hWnd, MB_ICONERROR, 0);
+}
+
+// The file dialogs' own failure codes are not system error codes.
+DWORD FileDialogErrorToSystem(DWORD dwDialogError)
+{
+    if (dwDialogError == FNERR_INVALIDFILENAME)
+        return ERROR_INVALID_NAME;
+    if (dwDialogError == FNERR_BUFFERTOOSMALL)
+        return ERROR_FILENAME_EXCED_RANGE;
+    return ERROR_CAN_NOT_COMPLETE;
 }
 
 } // namespace
@@ -343,6 +365,15 @@ void DlgMain::OnButtonClicked(int nId)
     case IDC_CFG_STATUS_LINE1:
         StartService();
         break;
+    case IDC_CFG_IMPORT:
+        ImportSettings();
+        break;
+    case IDC_CFG_EXPORT:
+        ExportSettings();
+        break;
+    case IDC_CFG_ABOUT:
+        OnAbout();
+        break;
     case IDC_CFG_APPLY:
         ApplySettings();
         RefreshStatus();
@@ -358,8 +389,7 @@ void DlgMain::OnButtonClicked(int nId)
         UpdateEnabledState();
         break;
     default:
-        // The target menu and switches and the two lists' "+" and "-"; import, export and
-        // the About box are not part of this dialog yet.
+        // The target menu and switches and the two lists' "+" and "-".
         OnTargetCommand(nId);
         break;
     }
@@ -368,6 +398,56 @@ void DlgMain::OnButtonClicked(int nId)
 const wchar_t* DlgMain::GetHtmlPage(int nDialogId)
 {
     return (nDialogId == IDD_CFG_MAIN || nDialogId == 0) ? kPageUtility : kPageWelcome;
+}
+
+int DlgMain::OnAbout()
+{
+    return ShowAboutBox(hWnd);
+}
+
+int DlgMain::ChooseImpExpFile(int bSave, wchar_t* pszPath)
+{
+    wchar_t szDocuments[MAX_PATH] = L"";
+    if (!config.szImpExpPath[0] &&
+        FAILED(SystemApi::SHGetFolderPathW(hWnd, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT, szDocuments)))
+        szDocuments[0] = 0;
+    GetImpExpStartPath(config.szImpExpPath, szDocuments, pszPath);
+    wchar_t szTitle[64];
+    LoadStringById(-(bSave ? IDS_CFG_EXPORT_TITLE : IDS_CFG_IMPORT_TITLE), szTitle, 64);
+    DWORD dwError = 0;
+    const int nResult = BrowseForFile(hWnd, bSave, szTitle, pszPath, &dwError);
+    if (nResult == BrowseFailed)
+        ShowImpExpError(hWnd, FileDialogErrorToSystem(dwError), 0);
+    return nResult == BrowseChosen;
+}
+
+void DlgMain::ExportSettings()
+{
+    UpdateData();
+    wchar_t szPath[MAX_PATH];
+    if (!ChooseImpExpFile(1, szPath))
+        return;
+    if (!opts.Export(hWnd, szPath)) {
+        ShowImpExpError(hWnd, GetLastError(), ERROR_WRITE_FAULT);
+        return;
+    }
+    wcscpy(config.szImpExpPath, szPath);
+}
+
+void DlgMain::ImportSettings()
+{
+    // Policy-managed settings are not replaced, whoever sends the command.
+    if (opts.bPolicy)
+        return;
+    wchar_t szPath[MAX_PATH];
+    if (!ChooseImpExpFile(0, szPath))
+        return;
+    if (!opts.Import(hWnd, szPath)) {
+        ShowImpExpError(hWnd, GetLastError(), ERROR_INVALID_DATA);
+        return;
+    }
+    wcscpy(config.szImpExpPath, szPath);
+    UpdateControls();
 }
 
 void DlgMain::OnResize(int dx, int dy)

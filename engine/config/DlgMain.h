@@ -76,6 +76,7 @@ public:
     void OnButtonClicked(int nId) override;
     const wchar_t* GetHtmlPage(int nDialogId) override;
     void OnResize(int dx, int dy) override;
+    int OnAbout() override;
 
     int AskApplyChanges();
     int ApplySettings();
@@ -100,6 +101,10 @@ private:
     SettingsModel Model() { return SettingsModel{config, optsSaved, opts}; }
     int IsTargetGPO() const { return config.IsGPO(); }
     void StartService();
+    // Export and Import through the file dialogs; the path is remembered on success.
+    void ExportSettings();
+    void ImportSettings();
+    int ChooseImpExpFile(int bSave, wchar_t* pszPath);
 };
 
 // Runs the main dialog modally with no owner; the utility's result (0).

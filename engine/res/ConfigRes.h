@@ -5,6 +5,10 @@
 #define IDD_CFG_MAIN 102
 #define IDD_CFG_CUSTOM_MSG 103
 #define IDD_CFG_DATA_LOSS 104
+#define IDD_CFG_ABOUT 105
+
+// Icon of the utility (its main dialog and the About box).
+#define IDI_CFG_SETTINGS 101
 
 // Main dialog controls.
 #define IDC_CFG_ENABLE 1001
@@ -53,6 +57,10 @@
 #define IDC_CFG_CUSTOM_MSG_TEXT 1016
 // Data-loss warning.
 #define IDC_CFG_DATA_LOSS_AGREE 1026
+// About box.
+#define IDC_CFG_ABOUT_ICON 1061
+#define IDC_CFG_ABOUT_TEXT 1062
+#define IDC_CFG_ABOUT_LINK 1063
 
 // Commands of the "Manage..." menu.
 #define IDM_CFG_THIS_COMPUTER 5
@@ -97,3 +105,12 @@
 #define IDS_CFG_DONT_SHOW_AGAIN 1123
 // A picked user or group whose name is longer than a list entry can be.
 #define IDS_CFG_NAME_TOO_LONG 1130
+
+// About box, export and import.
+#define IDS_CFG_ABOUT_TEXT 1140
+#define IDS_CFG_ABOUT_64BIT 1141
+#define IDS_CFG_ABOUT_32BIT 1142
+#define IDS_CFG_WEB_PAGE 1143
+#define IDS_CFG_EXPORT_TITLE 1144
+#define IDS_CFG_IMPORT_TITLE 1145
+#define IDS_CFG_ALL_FILES 1146

@@ -318,7 +318,8 @@ TEST(MonitorProcess, RealInputIsReportedAtMostOncePerSecond)
     // still maps none of the libraries only the other roles call into.
     ASSERT_EQ(1, HasModule(monitor.pi.hProcess, kEngine)) << "the module list was read";
     EXPECT_EQ(1, HasModule(monitor.pi.hProcess, kHook));
-    for (const wchar_t* pszUnused : {L"shell32.dll", L"ole32.dll", L"netapi32.dll", L"userenv.dll", L"comctl32.dll"})
+    for (const wchar_t* pszUnused : {L"shell32.dll", L"ole32.dll", L"netapi32.dll", L"userenv.dll", L"comctl32.dll",
+                                      L"comdlg32.dll"})
         EXPECT_EQ(0, HasModule(monitor.pi.hProcess, pszUnused)) << pszUnused;
     PostMyCompanyMsg(hWnd, KVMSG_MONITOR_QUIT, 0);
     EXPECT_EQ(0u, monitor.WaitForExit(10000));

@@ -27,7 +27,7 @@ imports=$("$objdump" -p "$exe" | sed -n "/DLL Name: KV$bits.dll/,/^$/p")
 if ! grep -qE '^\s+[0-9a-f]+\s+[0-9]+\s+DoWinMain$' <<<"$imports"; then
     echo "KV$bits.EXE does not import DoWinMain from KV$bits.dll:"; echo "$imports"; fail=1
 fi
-late='SHELL32|ole32|OLEAUT32|NETAPI32|USERENV|WTSAPI32|COMCTL32'
+late='SHELL32|ole32|OLEAUT32|NETAPI32|USERENV|WTSAPI32|COMCTL32|COMDLG32'
 loaded=$("$objdump" -p "$dll" | sed -nE 's/^\s+DLL Name: //p')
 if grep -iqE "^($late)\.dll$" <<<"$loaded"; then
     echo "KV$bits.dll imports:" $loaded "; expected none of ${late//|/ }"; fail=1
