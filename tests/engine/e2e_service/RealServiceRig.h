@@ -24,7 +24,7 @@ int CountProcessStarts(long long nMark, const std::string& needle);
 // The policy settings: Enable, Timeout 1, MessageTimeout 1, no full-screen warning, no
 // processor or power monitoring, "ApplyTo" the users, nothing excluded.
 bool WriteOneMinuteSettings(const std::vector<std::wstring>& users);
-// Removes the product key.
+// Empties the product key: its values (the preferences among them) and its subkeys.
 void RemoveSettings();
 
 // The monitor window on this desktop, waited for up to dwMs; null when none came.
