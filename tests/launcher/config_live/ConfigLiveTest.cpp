@@ -8,6 +8,7 @@
 #include <wtsapi32.h>
 #include <gtest/gtest.h>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 #include "HostProcess.h"
@@ -36,6 +37,8 @@ const wchar_t kNotEnabled[] =
 const wchar_t kMonitoring[] = L"Monitoring this computer.";
 const wchar_t kMouse[] = L"Activity detected: Mouse.";
 const wchar_t kKeyboard[] = L"Activity detected: Keyboard.";
+
+const wchar_t kPolicyKey[] = L"SOFTWARE\\Policies\\Tessaro\\Kelvane";
 
 const wchar_t* UtilityName() { return sizeof(void*) == 8 ? L"Kelvane64.EXE" : L"Kelvane32.EXE"; }
 
@@ -381,6 +384,7 @@ protected:
         RunHost(HostExeInFolder(TestFolder()), L"/unload-silent");
         ASSERT_TRUE(WaitForRunning(false));
         RemoveSettings();
+        RegDeleteKeyW(HKEY_LOCAL_MACHINE, kPolicyKey);
         ASSERT_TRUE(WtsScript::Reset());
         ASSERT_TRUE(log.Open());
         // Wine reports mouse input when a window opens under the pointer.
@@ -391,6 +395,7 @@ protected:
         RunHost(HostExeInFolder(TestFolder()), L"/unload-silent");
         WaitForRunning(false);
         RemoveSettings();
+        RegDeleteKeyW(HKEY_LOCAL_MACHINE, kPolicyKey);
         WtsScript::Reset();
     }
 
@@ -468,24 +473,58 @@ TEST_F(ConfigLive, ApplyStoresEverySettingAndTheServiceAndTheMonitorReload)
     ASSERT_TRUE(utility.EditMessage(IDC_CFG_MSG_LINK, L"Idle for too long: logging off in %d minute(s)."));
     ASSERT_TRUE(utility.EditMessage(IDC_CFG_MSG_LOCKED_LINK, L"Locked and idle: logging off."));
 
-    // A key the utility may not write: the store is refused, string 19, the dialog stays, and
-    // neither the list nor the service's settings change.
-    const long long nRefused = log.Mark();
-    {
-        ReadOnlyKey readOnly(std::wstring(kProductRootKey + 5) + L"\\" + MyOpts::pszInclude);  // without "HKLM\\"
-        ASSERT_TRUE(readOnly.Refuses());
-        Press(hDlg, IDC_CFG_APPLY);
-        EXPECT_EQ(kSaveFailed, utility.Answer(IDOK));
-        EXPECT_EQ(nullptr, utility.WaitBox(1500)) << "no saved message after a refused store";
-        EXPECT_TRUE(IsWindowVisible(hDlg));
+    // Two ways the save fails, string 19 each time: the dialog stays, no saved message, and
+    // the service is not told (alice would be skipped as excluded). A key the utility may not
+    // write refuses the store, and the stored list keeps its entry; machine policy that arrives
+    // while the dialog is open makes the read-back differ from what was stored.
+    struct Refusal {
+        const char* pszName;
+        const wchar_t* pszStoredList;
+        std::function<bool()> arm;  // true when the fault is really in place
+        std::function<void()> disarm;
+    };
+    std::unique_ptr<ReadOnlyKey> readOnly;
+    const Refusal refusals[] = {
+        {"a read-only Apply to key", L"bob",
+         [&] {
+             readOnly.reset(new ReadOnlyKey(std::wstring(kProductRootKey + 5) + L"\\" + MyOpts::pszInclude));
+             return readOnly->Refuses();
+         },
+         [&] { readOnly.reset(); }},
+        {"machine policy arriving while the dialog is open", L"alice|bob",
+         [] {
+             HKEY h = nullptr;
+             const DWORD dwOne = 1;
+             bool bOk = RegCreateKeyExW(HKEY_LOCAL_MACHINE, kPolicyKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &h,
+                                        nullptr) == ERROR_SUCCESS &&
+                        RegSetValueExW(h, MyOpts::pszEnable, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dwOne),
+                                       sizeof(dwOne)) == ERROR_SUCCESS;
+             if (h)
+                 RegCloseKey(h);
+             return bOk;
+         },
+         [] { RegDeleteKeyW(HKEY_LOCAL_MACHINE, kPolicyKey); }},
+    };
+    for (const Refusal& r : refusals) {
+        SCOPED_TRACE(r.pszName);
+        const long long nRefused = log.Mark();
+        const bool bArmed = r.arm();
+        EXPECT_TRUE(bArmed);
+        if (bArmed) {
+            Press(hDlg, IDC_CFG_APPLY);
+            EXPECT_EQ(kSaveFailed, utility.Answer(IDOK));
+            EXPECT_EQ(nullptr, utility.WaitBox(1500)) << "no saved message after a failed save";
+            EXPECT_TRUE(IsWindowVisible(hDlg));
+        }
+        r.disarm();
         MyOpts stored;
         LoadSettings(stored);
-        EXPECT_EQ(L"bob", Joined(stored.listInclude));
+        EXPECT_EQ(r.pszStoredList, Joined(stored.listInclude));
+        Sleep(1000);
+        EXPECT_TRUE(EventUsers(log, nRefused, MSG_SKIPPED_EXCLUDED_USER).empty()) << "the service was not told";
     }
-    Sleep(1000);
-    EXPECT_TRUE(EventUsers(log, nRefused, MSG_SKIPPED_EXCLUDED_USER).empty()) << "the service was not told";
 
-    // The key writable again: Apply stores, shows string 18 with its check box (ticked here).
+    // Nothing in the way: Apply stores, shows string 18 with its check box (ticked here).
     const long long nApply = log.Mark();
     Press(hDlg, IDC_CFG_APPLY);
     // Should this computer refuse the power action, string 2 comes first: Yes goes on.
