@@ -127,6 +127,15 @@ check_installed() {
         # The file the shortcut names is there, as the file system sees it.
         [ -f "$(w winepath.exe -u "$target")" ] && pass "$what: the shortcut's target exists" ||
             fail "$what: the shortcut's target '$target' does not exist"
+        # Opened from there, the utility runs on the installed engine library and sees the
+        # running service (the settings are not enabled yet at the first install).
+        local opened
+        opened=$(w "$probe" open "$target" | tr '\n' '|')
+        case "$opened" in
+        *"NOT running"*|"|"*) fail "$what: the utility opened from the shortcut shows: $opened" ;;
+        *"|$folder_win\\$engine|0|") pass "$what: the utility opened from the shortcut runs on the installed $engine and sees the service: ${opened%%|*}" ;;
+        *) fail "$what: the utility opened from the shortcut: $opened" ;;
+        esac
     else
         fail "$what: no Start menu shortcut"
     fi
