@@ -128,7 +128,7 @@ check_installed() {
         [ -f "$(w winepath.exe -u "$target")" ] && pass "$what: the shortcut's target exists" ||
             fail "$what: the shortcut's target '$target' does not exist"
         # Opened from there, the utility runs on the installed engine library and sees the
-        # running service (the settings are not enabled yet at the first install).
+        # running service ("NOT enabled" or monitoring, as the settings say).
         local opened
         opened=$(w "$probe" open "$target" | tr '\n' '|')
         case "$opened" in
