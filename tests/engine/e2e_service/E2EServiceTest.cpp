@@ -150,9 +150,7 @@ TEST(EndToEnd, SessionDisconnectedAtTheStartIsLoggedOffAtTheTimeout)
     EXPECT_EQ(std::vector<std::wstring>{L"carol"}, admitted) << "admitted once, the rescan after RUNNING included";
     EXPECT_EQ(std::vector<std::wstring>{L"carol"}, loggedOff);
 
-    RegKey product;
-    if (product.Open(kProductRootKey, nullptr, 0))
-        product.DelAll();
+    RemoveSettings();
     WtsScript::Reset();
 }
 

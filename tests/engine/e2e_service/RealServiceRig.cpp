@@ -142,7 +142,7 @@ bool WriteOneMinuteSettings(const std::vector<std::wstring>& users, const std::v
 void RemoveSettings()
 {
     RegKey product;
-    if (product.Open(kProductRootKey, nullptr, 0))
+    if (product.Open(kProductRootKey, nullptr, 1))
         product.DelAll();
 }
 

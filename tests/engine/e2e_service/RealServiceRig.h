@@ -25,7 +25,7 @@ int CountProcessStarts(long long nMark, const std::string& needle);
 // processor or power monitoring, "ApplyTo" the users (everyone when empty), "Exclude" the
 // excluded names.
 bool WriteOneMinuteSettings(const std::vector<std::wstring>& users, const std::vector<std::wstring>& excluded = {});
-// Removes the product key.
+// Empties the product key: its values (the preferences among them) and its subkeys.
 void RemoveSettings();
 
 // The monitor window on this desktop, waited for up to dwMs; null when none came.

@@ -1,5 +1,6 @@
 // The settings utility's launcher as built: its resources, and the real process: the dialog
-// opens, a second start hands over and exits with 0, the close command ends it with 0.
+// opens, a second start hands over (restored, in front) and exits with 0, the close command
+// ends it with 0, and the placement is kept for the next run.
 #include <windows.h>
 #include <gtest/gtest.h>
 #include <string>
@@ -125,6 +126,14 @@ TEST(ConfigLauncher, SecondStartHandsOverAndTheCloseCommandEndsWithZero)
     }
     ASSERT_TRUE(hDlg != nullptr);
     ShowWindow(hDlg, SW_MINIMIZE);
+    // Another program's window is in front when the second copy starts.
+    HWND hOther = CreateWindowExW(0, L"STATIC", L"in front", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100,
+                                  nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    ASSERT_TRUE(hOther != nullptr);
+    SetForegroundWindow(hOther);
+    for (int i = 0; i < 50 && GetForegroundWindow() != hOther; ++i)
+        Sleep(20);
+    EXPECT_EQ(hOther, GetForegroundWindow());
 
     PROCESS_INFORMATION second = Start(L"");
     EXPECT_EQ(0u, WaitExit(second, 60000));
@@ -134,7 +143,11 @@ TEST(ConfigLauncher, SecondStartHandsOverAndTheCloseCommandEndsWithZero)
     for (int i = 0; i < 100 && IsIconic(hDlg); ++i)
         Sleep(50);
     EXPECT_FALSE(IsIconic(hDlg));  // restored by the hand-over
+    for (int i = 0; i < 100 && GetForegroundWindow() != hDlg; ++i)
+        Sleep(50);
+    EXPECT_EQ(hDlg, GetForegroundWindow()) << "brought to the front";
     EXPECT_EQ(1, FindSettingsDialogs(0).nCount);
+    DestroyWindow(hOther);
 
     // Nothing changed: the close command closes without a question.
     PostMessageW(hDlg, WM_SYSCOMMAND, SC_CLOSE, 0);
@@ -144,6 +157,74 @@ TEST(ConfigLauncher, SecondStartHandsOverAndTheCloseCommandEndsWithZero)
     EXPECT_EQ(0u, dwExit);
     CloseHandle(first.hThread);
     CloseHandle(first.hProcess);
+}
+
+HWND WaitForDialog(const PROCESS_INFORMATION& pi)
+{
+    HWND hDlg = nullptr;
+    for (int i = 0; i < 400 && !hDlg; ++i) {
+        hDlg = FindSettingsDialogs(pi.dwProcessId).hFound;
+        if (!hDlg)
+            Sleep(50);
+    }
+    return hDlg;
+}
+
+RECT ChildRect(HWND hDlg, int nId)
+{
+    RECT rc = {};
+    GetWindowRect(GetDlgItem(hDlg, nId), &rc);
+    return rc;
+}
+
+// Moved and enlarged, closed, started again: the window comes back where and as large as it
+// was left, with its controls laid out for that size.
+TEST(ConfigLauncher, PlacementIsRememberedBetweenRuns)
+{
+    PROCESS_INFORMATION first = Start(L"");
+    HWND hDlg = WaitForDialog(first);
+    ASSERT_TRUE(hDlg != nullptr);
+    RECT rcDefault = {}, rcListDefault = ChildRect(hDlg, 1010);
+    GetWindowRect(hDlg, &rcDefault);
+    const int cx = rcDefault.right - rcDefault.left + 90, cy = rcDefault.bottom - rcDefault.top + 60;
+    SetWindowPos(hDlg, nullptr, 40, 30, cx, cy, SWP_NOZORDER);
+    RECT rcLeft = {};
+    for (int i = 0; i < 100; ++i) {
+        GetWindowRect(hDlg, &rcLeft);
+        if (rcLeft.left == 40 && rcLeft.right - rcLeft.left == cx)
+            break;
+        Sleep(50);
+    }
+    PostMessageW(hDlg, WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_EQ(0u, WaitExit(first, 60000));
+    CloseHandle(first.hThread);
+    CloseHandle(first.hProcess);
+
+    PROCESS_INFORMATION second = Start(L"");
+    HWND hAgain = WaitForDialog(second);
+    ASSERT_TRUE(hAgain != nullptr);
+    RECT rcAgain = {};
+    GetWindowRect(hAgain, &rcAgain);
+    EXPECT_EQ(40, rcAgain.left);
+    EXPECT_EQ(30, rcAgain.top);
+    EXPECT_EQ(cx, rcAgain.right - rcAgain.left);
+    EXPECT_EQ(cy, rcAgain.bottom - rcAgain.top);
+    // The right-hand list keeps its distance from the right edge and gained height.
+    const RECT rcList = ChildRect(hAgain, 1010);
+    EXPECT_EQ(rcDefault.right - rcListDefault.right, rcAgain.right - rcList.right);
+    EXPECT_EQ(60, (rcList.bottom - rcList.top) - (rcListDefault.bottom - rcListDefault.top));
+
+    // Back to the first size for the other tests.
+    SetWindowPos(hAgain, nullptr, rcDefault.left, rcDefault.top, rcDefault.right - rcDefault.left,
+                 rcDefault.bottom - rcDefault.top, SWP_NOZORDER);
+    Sleep(300);
+    PostMessageW(hAgain, WM_SYSCOMMAND, SC_CLOSE, 0);
+    DWORD dwExit = WaitExit(second, 60000);
+    if (dwExit == 0xFFFFFFFE)
+        TerminateProcess(second.hProcess, 1);
+    EXPECT_EQ(0u, dwExit);
+    CloseHandle(second.hThread);
+    CloseHandle(second.hProcess);
 }
 
 } // namespace

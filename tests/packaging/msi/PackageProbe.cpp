@@ -1,10 +1,14 @@
 // What the installer tests ask Windows about an installed package, printed to stdout:
 //   kvpkg_probe eventtext ID   the text of message ID from the event source's message file
 //   kvpkg_probe shortcut LNK   the target path of a shortcut
+//   kvpkg_probe open EXE       starts the settings utility EXE, prints the first line of its
+//                              status panel, the engine library it loaded and, after the
+//                              close command, its exit code
 // Exit code 0 when the answer could be had, 1 otherwise (with the reason on stderr).
 #include <windows.h>
 #include <objbase.h>
 #include <shlobj.h>
+#include <tlhelp32.h>
 #include <stdio.h>
 #include <wchar.h>
 
@@ -66,6 +70,78 @@ int ShortcutTarget(const wchar_t* pszLink)
     return rc;
 }
 
+struct FindCtx {
+    DWORD dwPid;
+    HWND hFound;
+};
+
+BOOL CALLBACK FindSettingsDialog(HWND hWnd, LPARAM lParam)
+{
+    FindCtx* pCtx = reinterpret_cast<FindCtx*>(lParam);
+    DWORD dwPid = 0;
+    GetWindowThreadProcessId(hWnd, &dwPid);
+    wchar_t szClass[32] = L"";
+    GetClassNameW(hWnd, szClass, 32);
+    if (dwPid != pCtx->dwPid || wcscmp(szClass, L"#32770") != 0 || !IsWindowVisible(hWnd) || !GetDlgItem(hWnd, 1031))
+        return TRUE;
+    pCtx->hFound = hWnd;
+    return FALSE;
+}
+
+// The path of the process's module whose file name starts with "KV" and ends with ".dll".
+bool EngineModule(DWORD dwPid, wchar_t* pszPath)
+{
+    HANDLE hSnap = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, dwPid);
+    if (hSnap == INVALID_HANDLE_VALUE)
+        return false;
+    MODULEENTRY32W me = {sizeof(me)};
+    bool bFound = false;
+    for (BOOL b = Module32FirstW(hSnap, &me); b && !bFound; b = Module32NextW(hSnap, &me)) {
+        const size_t n = wcslen(me.szModule);
+        if (_wcsnicmp(me.szModule, L"KV", 2) == 0 && n > 4 && _wcsicmp(me.szModule + n - 4, L".dll") == 0) {
+            wcscpy(pszPath, me.szExePath);
+            bFound = true;
+        }
+    }
+    CloseHandle(hSnap);
+    return bFound;
+}
+
+int OpenUtility(const wchar_t* pszExe)
+{
+    wchar_t szLine[MAX_PATH + 2];
+    _snwprintf(szLine, MAX_PATH + 2, L"\"%ls\"", pszExe);
+    szLine[MAX_PATH + 1] = 0;
+    STARTUPINFOW si = {sizeof(si)};
+    PROCESS_INFORMATION pi = {};
+    if (!CreateProcessW(pszExe, szLine, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+        fwprintf(stderr, L"cannot start %ls (%lu)\n", pszExe, GetLastError());
+        return 1;
+    }
+    FindCtx ctx = {pi.dwProcessId, nullptr};
+    for (int i = 0; i < 600 && !ctx.hFound && WaitForSingleObject(pi.hProcess, 50) == WAIT_TIMEOUT; ++i)
+        EnumWindows(FindSettingsDialog, reinterpret_cast<LPARAM>(&ctx));
+    int rc = 1;
+    if (ctx.hFound) {
+        wchar_t szText[1024] = L"", szEngine[MAX_PATH] = L"";
+        GetDlgItemTextW(ctx.hFound, 1023, szText, 1024);
+        EngineModule(pi.dwProcessId, szEngine);
+        wprintf(L"%ls\n%ls\n", szText, szEngine);
+        PostMessageW(ctx.hFound, WM_SYSCOMMAND, SC_CLOSE, 0);
+        rc = 0;
+    } else {
+        fwprintf(stderr, L"%ls showed no settings dialog\n", pszExe);
+    }
+    DWORD dwExit = 0xFFFFFFFF;
+    if (WaitForSingleObject(pi.hProcess, 30000) != WAIT_OBJECT_0)
+        TerminateProcess(pi.hProcess, 0xDEAD);
+    GetExitCodeProcess(pi.hProcess, &dwExit);
+    wprintf(L"%lu\n", dwExit);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    return rc;
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv)
@@ -74,6 +150,8 @@ int wmain(int argc, wchar_t** argv)
         return EventText(argv[2]);
     if (argc == 3 && wcscmp(argv[1], L"shortcut") == 0)
         return ShortcutTarget(argv[2]);
-    fwprintf(stderr, L"usage: kvpkg_probe eventtext ID | shortcut LNK\n");
+    if (argc == 3 && wcscmp(argv[1], L"open") == 0)
+        return OpenUtility(argv[2]);
+    fwprintf(stderr, L"usage: kvpkg_probe eventtext ID | shortcut LNK | open EXE\n");
     return 2;
 }

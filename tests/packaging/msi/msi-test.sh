@@ -2,13 +2,15 @@
 # Installs, upgrades and removes the real Kelvane package with the real msiexec of the test
 # prefix and checks what Windows then holds: the service, the event source, the files, the
 # Start menu shortcut and the settings.
-# usage: msi-test.sh install|upgrade RUN LOADER BITS MSI NEWER_MSI NEWER_LICENSE PROBE BIN
+# usage: msi-test.sh install|upgrade RUN LOADER BITS MSI NEWER_MSI NEWER_LICENSE PROBE BIN WITH_UTILITY
 #   RUN      the rig's wine-run.sh        LOADER  the Wine loader of this bitness
 #   MSI      the package of the build     NEWER_MSI, NEWER_LICENSE  a package of a higher
 #   PROBE    kvpkg_probe.exe                       version with another License.rtf
 #   BIN      the build's bin folder (the deliverables the package must hold)
+#   WITH_UTILITY  yes when the build makes the settings utility: the packages must then
+#            install it and its Start menu shortcut
 set -u
-mode=$1 run=$2 loader=$3 bits=$4 msi=$5 newer=$6 newer_license=$7 probe=$8 bin=$9
+mode=$1 run=$2 loader=$3 bits=$4 msi=$5 newer=$6 newer_license=$7 probe=$8 bin=$9 with_utility=${10}
 if [ -z "${WINEPREFIX:-}" ] || [ ! -d "$WINEPREFIX" ]; then
     echo "msi-test.sh: no Wine prefix; run the tests through scripts/test.sh" >&2
     exit 2
@@ -104,8 +106,8 @@ check_installed() {
     for f in "$host" "$engine" "$hook" Kelvane.chm; do
         cmp -s "$bin/$f" "$folder/$f" && pass "$what: $f is the build's" || fail "$what: $f is missing or differs"
     done
-    # The configuration utility, once the build makes it.
-    if [ -e "$bin/$utility" ]; then
+    # The settings utility, in builds that make it.
+    if [ "$with_utility" = yes ]; then
         cmp -s "$bin/$utility" "$folder/$utility" && pass "$what: $utility is the build's" ||
             fail "$what: $utility is missing or differs"
     fi
@@ -114,7 +116,7 @@ check_installed() {
         pass "$what: the Group Policy templates are in PolicyDefinitions" || fail "$what: the templates are missing"
     local lnk target
     lnk=$(shortcuts | grep -i '/Kelvane\.lnk$' | head -1)
-    if [ ! -e "$bin/$utility" ]; then
+    if [ "$with_utility" != yes ]; then
         # A build without the utility installs no shortcut to it.
         [ -z "$lnk" ] && pass "$what: no Start menu shortcut without the utility" ||
             fail "$what: a Start menu shortcut to a missing utility: $lnk"
@@ -122,6 +124,18 @@ check_installed() {
         target=$(w "$probe" shortcut "$(winpath "$lnk")")
         [ "$target" = "$folder_win\\$utility" ] && pass "$what: the Start menu shortcut opens $target" ||
             fail "$what: the Start menu shortcut opens '$target'"
+        # The file the shortcut names is there, as the file system sees it.
+        [ -f "$(w winepath.exe -u "$target")" ] && pass "$what: the shortcut's target exists" ||
+            fail "$what: the shortcut's target '$target' does not exist"
+        # Opened from there, the utility runs on the installed engine library and sees the
+        # running service ("NOT enabled" or monitoring, as the settings say).
+        local opened
+        opened=$(w "$probe" open "$target" | tr '\n' '|')
+        case "$opened" in
+        *"NOT running"*|"|"*) fail "$what: the utility opened from the shortcut shows: $opened" ;;
+        *"|$folder_win\\$engine|0|") pass "$what: the utility opened from the shortcut runs on the installed $engine and sees the service: ${opened%%|*}" ;;
+        *) fail "$what: the utility opened from the shortcut: $opened" ;;
+        esac
     else
         fail "$what: no Start menu shortcut"
     fi
