@@ -3,6 +3,7 @@
 // button and by the system menu, with a click on its link.
 #include "engine/config/AboutInfo.h"
 #include "engine/config/DlgAbout.h"
+#include "KvVersion.h"
 #include "engine/res/ConfigRes.h"
 #include "toolkit/CSDlgMain.h"
 #include "toolkit/CSStaticHTML.h"
@@ -36,7 +37,7 @@ TEST(AboutFacts, EngineVersionBlockMatchesTheLaunchers)
     VersionFacts engine;
     ASSERT_EQ(1, ReadModuleVersion(UseEngineLibrary(), &engine));
     EXPECT_STREQ(L"Kelvane", engine.szProductName);
-    EXPECT_STREQ(L"1.0.0.0", engine.szProductVersion);
+    EXPECT_STREQ(L"" KV_VERSION_RC_STR, engine.szProductVersion);
     EXPECT_STREQ(L"Copyright (C) Tessaro", engine.szCopyright);
     EXPECT_EQ(1, engine.bHasFixed);
     EXPECT_EQ(1, engine.wProduct[0]);
@@ -342,7 +343,7 @@ TEST_F(AboutBoxTest, ButtonAndSystemMenuShowTheBoxAndItsLinkOpensTheWebPage)
     EXPECT_TRUE(bRan);
     EXPECT_EQ(kSysCmdAbout, uMenuId);
     EXPECT_EQ(L"&About...", strMenuItem);
-    const std::wstring strText = L"<H>Kelvane</H><BR>Version 1.0.0.0 (" + strBits + L")<BR>Copyright (C) Tessaro";
+    const std::wstring strText = L"<H>Kelvane</H><BR>Version " KV_VERSION_RC_STR L" (" + strBits + L")<BR>Copyright (C) Tessaro";
     for (const Seen& s : seen) {
         EXPECT_EQ(L"About Kelvane", s.strTitle);
         EXPECT_NE(nullptr, s.hOwner);
