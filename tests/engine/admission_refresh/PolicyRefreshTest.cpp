@@ -53,7 +53,7 @@ protected:
         app.SetAppRootKey(kProductRootKey);
         ProductInfo::EnterApp(&app);
         RegKey product;
-        if (product.Open(kProductRootKey, nullptr, 0))
+        if (product.Open(kProductRootKey, nullptr, 1))
             product.DelAll();
         DWORD n = 16;
         GetComputerNameW(szComputerName, &n);
@@ -72,7 +72,7 @@ protected:
         SetMonitoringQuit(0);
         KVThread::pOps = pSavedOps;
         RegKey product;
-        if (product.Open(kProductRootKey, nullptr, 0))
+        if (product.Open(kProductRootKey, nullptr, 1))
             product.DelAll();
         WtsScript::Reset();
         ProductInfo::LeaveApp(&app);

@@ -1,6 +1,7 @@
 // The main settings dialog run modally in this process, on a scratch root key, driven from
 // a second thread by window messages: OK, Apply, Esc, the close command, the data-loss
-// warning, the saved message with its check box, policy-managed settings and resizing.
+// warning, the saved message with its check box, restoring the defaults, policy-managed
+// settings and resizing.
 #include "engine/config/DlgMain.h"
 #include "engine/res/ConfigRes.h"
 #include "engine/service/Signals.h"
@@ -319,6 +320,67 @@ TEST_F(DlgMainTest, EnablingShowsTheDataLossWarningAndNothingToMonitorStoresNoth
     MyConfig config;
     config.Load();
     EXPECT_TRUE(config.IsOn(MyConfig::OPTF_WARNING_ACCEPTED));
+}
+
+// "Restore defaults..." asks first; No keeps the edits, Yes puts the defaults on screen and
+// brings back the hidden messages, and nothing is stored until Apply or OK.
+TEST_F(DlgMainTest, RestoreDefaultsAsksAndStoresNothingByItself)
+{
+    {
+        MyOpts opts;
+        opts.Reset();
+        opts.nIdleTimeout = 45;
+        opts.nMsgTimeout = 7;
+        opts.bFullScreen = 1;
+        ASSERT_TRUE(opts.Store());
+        MyConfig config;
+        config.Load();
+        config.Set(MyConfig::OPTF_WARNING_ACCEPTED | MyConfig::OPTF_HIDE_SAVED_MSG, 1);
+        ASSERT_TRUE(config.Store());
+    }
+    auto text = [](HWND hDlg, int nId) {
+        wchar_t sz[32] = L"";
+        GetDlgItemTextW(hDlg, nId, sz, 32);
+        return std::wstring(sz);
+    };
+    std::wstring first, second;
+    bool bRan = false;
+    RunWith(
+        [&](HWND hMain) {
+            SetDlgItemTextW(hMain, IDC_CFG_MSG_TIMEOUT, L"8");
+            Press(hMain, IDC_CFG_RESTORE_DEFAULTS);
+            first = AnswerBox(hMain, IDNO);
+            Sleep(200);
+            EXPECT_EQ(L"45", text(hMain, IDC_CFG_IDLE_TIMEOUT));
+            EXPECT_EQ(L"8", text(hMain, IDC_CFG_MSG_TIMEOUT));
+            EXPECT_EQ(static_cast<LRESULT>(BST_CHECKED), SendDlgItemMessageW(hMain, IDC_CFG_FULL_SCREEN, BM_GETCHECK, 0, 0));
+
+            Press(hMain, IDC_CFG_RESTORE_DEFAULTS);
+            second = AnswerBox(hMain, IDYES);
+            Sleep(200);
+            EXPECT_EQ(L"10", text(hMain, IDC_CFG_IDLE_TIMEOUT));
+            EXPECT_EQ(L"5", text(hMain, IDC_CFG_MSG_TIMEOUT));
+            EXPECT_EQ(static_cast<LRESULT>(BST_UNCHECKED), SendDlgItemMessageW(hMain, IDC_CFG_FULL_SCREEN, BM_GETCHECK, 0, 0));
+            // Closing without applying: the settings stay as stored.
+            PostMessageW(hMain, WM_SYSCOMMAND, SC_CLOSE, 0);
+            AnswerBox(hMain, IDNO);
+            EXPECT_TRUE(WaitGone(hMain));
+        },
+        &bRan);
+    EXPECT_TRUE(bRan);
+    const std::wstring question = L"This will restore all settings on this window to their original default values. Any "
+                                  L"changes you might have made will be discarded!\n\nAre you sure you want to restore "
+                                  L"the defaults?";
+    EXPECT_EQ(question, first);
+    EXPECT_EQ(question, second);
+    MyOpts stored;
+    stored.Load();
+    EXPECT_EQ(45, stored.nIdleTimeout);
+    EXPECT_EQ(7, stored.nMsgTimeout);
+    MyConfig config;
+    config.Load();
+    EXPECT_FALSE(config.IsOn(MyConfig::OPTF_WARNING_ACCEPTED));
+    EXPECT_FALSE(config.IsOn(MyConfig::OPTF_HIDE_SAVED_MSG));
 }
 
 TEST_F(DlgMainTest, PolicyManagedSettingsEnableOnlyTheListedControls)

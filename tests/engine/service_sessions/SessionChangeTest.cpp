@@ -186,7 +186,7 @@ public:
         pServiceAppCallback = nullptr;
         pServiceRunningCallback = nullptr;
         RegKey product;
-        if (product.Open(kProductRootKey, nullptr, 0))
+        if (product.Open(kProductRootKey, nullptr, 1))
             product.DelAll();
         WtsScript::Reset();
         ProductInfo::LeaveApp(&app);
