@@ -4,20 +4,10 @@
 #include "engine/config/DlgMain.h"
 #include "foundation/ProductInfo.h"
 #include "tests/common/ScratchKey.h"
+#include "tests/engine/config_common/DlgDriver.h"
 #include <gtest/gtest.h>
 #include <functional>
 #include <string>
-
-// A visible dialog of this process with control nItem (0: any), owned by hOwner (null:
-// any) and, when pszTitle is given, with that title.
-HWND WaitForDialog(int nItem, HWND hOwner = nullptr, const wchar_t* pszTitle = nullptr, int nTries = 300);
-bool WaitGone(HWND hWnd);
-// Posts a button's click: the handler may run a modal box, which a sent message would wait on.
-void Press(HWND hDlg, int nId);
-// Answers the message box that hOwner owns with nButton; returns its text.
-std::wstring AnswerBox(HWND hOwner, int nButton);
-std::wstring ItemText(HWND hDlg, int nId);
-RECT ItemRect(HWND hDlg, int nId);  // client coordinates of hDlg
 
 extern const wchar_t kPolicyKey[];
 

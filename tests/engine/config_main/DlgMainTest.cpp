@@ -11,6 +11,7 @@
 #include "tests/common/BoxWatcher.h"
 #include "tests/common/EngineModule.h"
 #include "tests/common/ScratchKey.h"
+#include "tests/engine/config_common/DlgDriver.h"
 #include <gtest/gtest.h>
 #include <commctrl.h>
 #include <functional>
@@ -21,70 +22,9 @@ namespace {
 
 const wchar_t kPolicyKey[] = L"SOFTWARE\\Policies\\Tessaro\\Kelvane";
 
-struct FindCtx {
-    int nItem;
-    HWND hOwner;
-    HWND hFound;
-};
-
-BOOL CALLBACK FindDialog(HWND hWnd, LPARAM lParam)
-{
-    FindCtx* pCtx = reinterpret_cast<FindCtx*>(lParam);
-    DWORD dwPid = 0;
-    GetWindowThreadProcessId(hWnd, &dwPid);
-    wchar_t szClass[32] = L"";
-    GetClassNameW(hWnd, szClass, 32);
-    if (dwPid != GetCurrentProcessId() || wcscmp(szClass, L"#32770") != 0 || !IsWindowVisible(hWnd))
-        return TRUE;
-    if (pCtx->hOwner && GetWindow(hWnd, GW_OWNER) != pCtx->hOwner)
-        return TRUE;
-    if (pCtx->nItem && !GetDlgItem(hWnd, pCtx->nItem))
-        return TRUE;
-    pCtx->hFound = hWnd;
-    return FALSE;
-}
-
-// A visible dialog of this process with control nItem (0: any), owned by hOwner (null: any).
-HWND WaitForDialog(int nItem, HWND hOwner = nullptr)
-{
-    for (int i = 0; i < 300; ++i) {
-        FindCtx ctx = {nItem, hOwner, nullptr};
-        EnumWindows(FindDialog, reinterpret_cast<LPARAM>(&ctx));
-        if (ctx.hFound)
-            return ctx.hFound;
-        Sleep(50);
-    }
-    return nullptr;
-}
-
-bool WaitGone(HWND hWnd)
-{
-    for (int i = 0; i < 300 && IsWindow(hWnd); ++i)
-        Sleep(50);
-    return !IsWindow(hWnd);
-}
-
-// Posts a button's click: the handler may run a modal box, which a sent message would wait on.
-void Press(HWND hDlg, int nId)
-{
-    PostMessageW(hDlg, WM_COMMAND, MAKEWPARAM(nId, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(hDlg, nId)));
-}
-
 void SetCheck(HWND hDlg, int nId, bool bOn)
 {
     SendDlgItemMessageW(hDlg, nId, BM_SETCHECK, bOn ? BST_CHECKED : BST_UNCHECKED, 0);
-}
-
-// Answers the message box that hMain owns with nButton; returns its text.
-std::wstring AnswerBox(HWND hMain, int nButton)
-{
-    HWND hBox = WaitForDialog(0, hMain);
-    if (!hBox)
-        return L"<no box>";
-    std::wstring text = BoxWatcher::Read(hBox).strText;
-    SendDlgItemMessageW(hBox, nButton, BM_CLICK, 0, 0);
-    WaitGone(hBox);
-    return text;
 }
 
 const wchar_t kSaved[] = L"The settings have been saved successfully.\n\nAttention: In order for the new settings to take "
@@ -103,24 +43,6 @@ std::wstring AnswerSaved(HWND hMain, bool bTick)
     SendDlgItemMessageW(hBox, IDC_MSGEX_FIRST, BM_CLICK, 0, 0);
     WaitGone(hBox);
     return sz;
-}
-
-struct DriverCtx {
-    std::function<void(HWND)> fn;
-    bool* pbRan;
-};
-
-// Waits for the main dialog, then runs the script on it.
-DWORD WINAPI DriverProc(void* p)
-{
-    DriverCtx* c = static_cast<DriverCtx*>(p);
-    HWND hMain = WaitForDialog(IDC_CFG_MANAGE);
-    if (!hMain)
-        return 0;
-    Sleep(200);  // past the first refresh
-    c->fn(hMain);
-    *c->pbRan = true;
-    return 0;
 }
 
 bool ReadDword(const ScratchKey& key, const wchar_t* pszName, DWORD* pdw)
@@ -155,16 +77,7 @@ protected:
     }
 
     // Runs the dialog on this thread while the script drives it from another one.
-    INT_PTR RunWith(std::function<void(HWND)> script, bool* pbRan)
-    {
-        DriverCtx ctx = {std::move(script), pbRan};
-        HANDLE hThread = CreateThread(nullptr, 0, DriverProc, &ctx, 0, nullptr);
-        DlgMain dlg;
-        INT_PTR nResult = dlg.Modal(-IDD_CFG_MAIN, nullptr, nullptr);
-        WaitForSingleObject(hThread, 30000);
-        CloseHandle(hThread);
-        return nResult;
-    }
+    INT_PTR RunWith(std::function<void(HWND)> script, bool* pbRan) { return RunDlgMainWith(std::move(script), pbRan); }
 
     void LoadStored(MyOpts& opts) { opts.Load(); }
 };

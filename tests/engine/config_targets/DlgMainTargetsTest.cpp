@@ -11,6 +11,7 @@
 #include "tests/common/BoxWatcher.h"
 #include "tests/common/EngineModule.h"
 #include "tests/common/ScratchKey.h"
+#include "tests/engine/config_common/DlgDriver.h"
 #include "tests/standins/gpedit/GpeditStandIn.h"
 #include "tests/standins/gpo/GpoStandIn.h"
 #include "tests/standins/picker/PickerStandIn.h"
@@ -34,51 +35,6 @@ const wchar_t kPickerServer[] = L"Software\\Classes\\CLSID\\{17D6CCD8-3B7B-11D2-
 const wchar_t kAsk[] = L"Do you want to apply the changes?";
 const wchar_t kCouldNotLoad[] = L"Could not load this GPO.";
 
-struct FindCtx {
-    int nItem;
-    HWND hOwner;
-    const wchar_t* pszClass;
-    HWND hFound;
-};
-
-BOOL CALLBACK FindWindowOf(HWND hWnd, LPARAM lParam)
-{
-    FindCtx* pCtx = reinterpret_cast<FindCtx*>(lParam);
-    DWORD dwPid = 0;
-    GetWindowThreadProcessId(hWnd, &dwPid);
-    wchar_t szClass[32] = L"";
-    GetClassNameW(hWnd, szClass, 32);
-    if (dwPid != GetCurrentProcessId() || wcscmp(szClass, pCtx->pszClass) != 0 || !IsWindowVisible(hWnd))
-        return TRUE;
-    if (pCtx->hOwner && GetWindow(hWnd, GW_OWNER) != pCtx->hOwner)
-        return TRUE;
-    if (pCtx->nItem && !GetDlgItem(hWnd, pCtx->nItem))
-        return TRUE;
-    pCtx->hFound = hWnd;
-    return FALSE;
-}
-
-// A visible window of this process of the class, with control nItem (0: any), owned by
-// hOwner (null: any), waited for up to nTries * 50 ms.
-HWND WaitForWindow(const wchar_t* pszClass, int nItem, HWND hOwner, int nTries = 200)
-{
-    for (int i = 0; i < nTries; ++i) {
-        FindCtx ctx = {nItem, hOwner, pszClass, nullptr};
-        EnumWindows(FindWindowOf, reinterpret_cast<LPARAM>(&ctx));
-        if (ctx.hFound)
-            return ctx.hFound;
-        Sleep(50);
-    }
-    return nullptr;
-}
-
-bool WaitGone(HWND hWnd)
-{
-    for (int i = 0; i < 300 && IsWindow(hWnd); ++i)
-        Sleep(50);
-    return !IsWindow(hWnd);
-}
-
 void Post(HWND hDlg, int nId)
 {
     PostMessageW(hDlg, WM_COMMAND, MAKEWPARAM(nId, 0), reinterpret_cast<LPARAM>(GetDlgItem(hDlg, nId)));
@@ -91,25 +47,6 @@ void Settle(HWND hDlg)
     Sleep(100);
     DWORD_PTR dw = 0;
     SendMessageTimeoutW(hDlg, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &dw);
-}
-
-std::wstring Text(HWND hDlg, int nId)
-{
-    wchar_t sz[1024] = L"";
-    GetDlgItemTextW(hDlg, nId, sz, 1024);
-    return sz;
-}
-
-// Answers the message box hMain owns with nButton; its text, or "<no box>".
-std::wstring AnswerBox(HWND hMain, int nButton, int nTries = 200)
-{
-    HWND hBox = WaitForWindow(L"#32770", 0, hMain, nTries);
-    if (!hBox)
-        return L"<no box>";
-    std::wstring text = BoxWatcher::Read(hBox).strText;
-    SendDlgItemMessageW(hBox, nButton, BM_CLICK, 0, 0);
-    WaitGone(hBox);
-    return text;
 }
 
 std::vector<std::wstring> ListItems(HWND hDlg, int nId)
@@ -170,7 +107,7 @@ public:
     {
         RegSetValueExW(h, pszName, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dw), sizeof(dw));
     }
-    void Text(const wchar_t* pszName, const std::wstring& s)
+    void ItemText(const wchar_t* pszName, const std::wstring& s)
     {
         RegSetValueExW(h, pszName, 0, REG_SZ, reinterpret_cast<const BYTE*>(s.c_str()),
                        static_cast<DWORD>((s.size() + 1) * sizeof(wchar_t)));
@@ -206,8 +143,8 @@ private:
 void ScriptBrowser(const wchar_t* pszPath, const wchar_t* pszName, HRESULT hr = S_OK)
 {
     StandInKey k(KV_GPEDIT_STANDIN_ROOT);
-    k.Text(L"Path", pszPath);
-    k.Text(L"Name", pszName);
+    k.ItemText(L"Path", pszPath);
+    k.ItemText(L"Name", pszName);
     k.Dword(L"Result", static_cast<DWORD>(hr));
 }
 
@@ -304,23 +241,6 @@ private:
     volatile LONG nMessages = 0;
 };
 
-struct DriverCtx {
-    std::function<void(HWND)> fn;
-    bool* pbRan;
-};
-
-DWORD WINAPI DriverProc(void* p)
-{
-    DriverCtx* c = static_cast<DriverCtx*>(p);
-    HWND hMain = WaitForWindow(L"#32770", IDC_CFG_MANAGE, nullptr);
-    if (!hMain)
-        return 0;
-    Sleep(200);
-    c->fn(hMain);
-    *c->pbRan = true;
-    return 0;
-}
-
 class DlgMainTargetsTest : public testing::Test {
 protected:
     ScratchKey scratch{L"ConfigTargets", true};
@@ -372,8 +292,8 @@ protected:
     static void AddGpo(const wchar_t* pszGuid, const wchar_t* pszPath, const wchar_t* pszName)
     {
         StandInKey k(KV_GPO_STANDIN_ROOT, pszGuid);
-        k.Text(L"Path", pszPath);
-        k.Text(L"DisplayName", pszName);
+        k.ItemText(L"Path", pszPath);
+        k.ItemText(L"DisplayName", pszName);
     }
 
     // Stores settings for this computer (empty path) or a GPO: defaults with the timeout.
@@ -415,17 +335,7 @@ protected:
         return config.szGPOPath;
     }
 
-    INT_PTR RunWith(std::function<void(HWND)> script, bool* pbRan)
-    {
-        *pbRan = false;
-        DriverCtx ctx = {std::move(script), pbRan};
-        HANDLE hThread = CreateThread(nullptr, 0, DriverProc, &ctx, 0, nullptr);
-        DlgMain dlg;
-        INT_PTR nResult = dlg.Modal(-IDD_CFG_MAIN, nullptr, nullptr);
-        WaitForSingleObject(hThread, 60000);
-        CloseHandle(hThread);
-        return nResult;
-    }
+    INT_PTR RunWith(std::function<void(HWND)> script, bool* pbRan) { return RunDlgMainWith(std::move(script), pbRan); }
 
     // Closes through the close command, answering No when asked about changes.
     static void CloseDropping(HWND hMain)
@@ -472,35 +382,35 @@ TEST_F(DlgMainTargetsTest, SwitchingWithUnsavedChangesAsksAndEachAnswerHasItsOut
         bool bRan = false;
         RunWith(
             [&](HWND hMain) {
-                EXPECT_EQ(ComputerLabel(), Text(hMain, IDC_CFG_TARGET));
+                EXPECT_EQ(ComputerLabel(), ItemText(hMain, IDC_CFG_TARGET));
                 SetDlgItemTextW(hMain, IDC_CFG_IDLE_TIMEOUT, L"33");
                 Post(hMain, IDM_CFG_GPO);
                 EXPECT_EQ(kAsk, AnswerBox(hMain, c.nToGpo));
                 Settle(hMain);
                 EXPECT_EQ(1u, BrowserCalls());
                 if (c.nToGpo == IDCANCEL) {
-                    EXPECT_EQ(ComputerLabel(), Text(hMain, IDC_CFG_TARGET));
-                    EXPECT_EQ(L"33", Text(hMain, IDC_CFG_IDLE_TIMEOUT));
+                    EXPECT_EQ(ComputerLabel(), ItemText(hMain, IDC_CFG_TARGET));
+                    EXPECT_EQ(L"33", ItemText(hMain, IDC_CFG_IDLE_TIMEOUT));
                     EXPECT_TRUE(IsWindowVisible(GetDlgItem(hMain, IDC_CFG_ENABLE)));
                     CloseDropping(hMain);
                     return;
                 }
-                EXPECT_EQ(GpoLabel(), Text(hMain, IDC_CFG_TARGET));
-                EXPECT_EQ(L"77", Text(hMain, IDC_CFG_IDLE_TIMEOUT));
+                EXPECT_EQ(GpoLabel(), ItemText(hMain, IDC_CFG_TARGET));
+                EXPECT_EQ(L"77", ItemText(hMain, IDC_CFG_IDLE_TIMEOUT));
                 EXPECT_TRUE(IsWindowVisible(GetDlgItem(hMain, IDC_CFG_CONFIGURED)));
                 EXPECT_FALSE(IsWindowVisible(GetDlgItem(hMain, IDC_CFG_ENABLE)));
                 EXPECT_EQ(1, SendDlgItemMessageW(hMain, IDC_CFG_CONFIGURED, CB_GETCURSEL, 0, 0));
-                EXPECT_EQ(L"Managing the GPO:", Text(hMain, IDC_CFG_STATUS_LINE1));
-                EXPECT_EQ(kPathA, Text(hMain, IDC_CFG_STATUS_LINE2));
+                EXPECT_EQ(L"Managing the GPO:", ItemText(hMain, IDC_CFG_STATUS_LINE1));
+                EXPECT_EQ(kPathA, ItemText(hMain, IDC_CFG_STATUS_LINE2));
 
                 SetDlgItemTextW(hMain, IDC_CFG_IDLE_TIMEOUT, L"55");
                 Post(hMain, IDM_CFG_THIS_COMPUTER);
                 EXPECT_EQ(kAsk, AnswerBox(hMain, c.nBack));
                 Settle(hMain);
-                EXPECT_EQ(ComputerLabel(), Text(hMain, IDC_CFG_TARGET));
-                EXPECT_EQ(std::to_wstring(c.nComputer), Text(hMain, IDC_CFG_IDLE_TIMEOUT));
+                EXPECT_EQ(ComputerLabel(), ItemText(hMain, IDC_CFG_TARGET));
+                EXPECT_EQ(std::to_wstring(c.nComputer), ItemText(hMain, IDC_CFG_IDLE_TIMEOUT));
                 EXPECT_TRUE(IsWindowVisible(GetDlgItem(hMain, IDC_CFG_ENABLE)));
-                EXPECT_NE(L"Managing the GPO:", Text(hMain, IDC_CFG_STATUS_LINE1));
+                EXPECT_NE(L"Managing the GPO:", ItemText(hMain, IDC_CFG_STATUS_LINE1));
                 CloseDropping(hMain);
             },
             &bRan);
@@ -522,10 +432,10 @@ TEST_F(DlgMainTargetsTest, TheRememberedGpoReopensAndChoosingItAgainDoesNothing)
     bool bRan = false;
     RunWith(
         [&](HWND hMain) {
-            EXPECT_EQ(GpoLabel(), Text(hMain, IDC_CFG_TARGET));
-            EXPECT_EQ(L"77", Text(hMain, IDC_CFG_IDLE_TIMEOUT));
-            EXPECT_EQ(L"Managing the GPO:", Text(hMain, IDC_CFG_STATUS_LINE1));
-            EXPECT_EQ(kPathA, Text(hMain, IDC_CFG_STATUS_LINE2));
+            EXPECT_EQ(GpoLabel(), ItemText(hMain, IDC_CFG_TARGET));
+            EXPECT_EQ(L"77", ItemText(hMain, IDC_CFG_IDLE_TIMEOUT));
+            EXPECT_EQ(L"Managing the GPO:", ItemText(hMain, IDC_CFG_STATUS_LINE1));
+            EXPECT_EQ(kPathA, ItemText(hMain, IDC_CFG_STATUS_LINE2));
             SetDlgItemTextW(hMain, IDC_CFG_IDLE_TIMEOUT, L"44");
             // The same GPO in other letters, a failed browse and a cancelled one: no question.
             struct Browse {
@@ -539,8 +449,8 @@ TEST_F(DlgMainTargetsTest, TheRememberedGpoReopensAndChoosingItAgainDoesNothing)
                 Settle(hMain);
                 EXPECT_EQ(++dwCalls, BrowserCalls());
                 EXPECT_EQ(nullptr, WaitForWindow(L"#32770", 0, hMain, 10));
-                EXPECT_EQ(GpoLabel(), Text(hMain, IDC_CFG_TARGET));
-                EXPECT_EQ(L"44", Text(hMain, IDC_CFG_IDLE_TIMEOUT));
+                EXPECT_EQ(GpoLabel(), ItemText(hMain, IDC_CFG_TARGET));
+                EXPECT_EQ(L"44", ItemText(hMain, IDC_CFG_IDLE_TIMEOUT));
             }
             // How the browser was called.
             StandInKey k(KV_GPEDIT_STANDIN_ROOT);
@@ -558,15 +468,15 @@ TEST_F(DlgMainTargetsTest, TheRememberedGpoReopensAndChoosingItAgainDoesNothing)
     RememberTarget(L"LDAP://CN={00000000-0000-0000-0000-000000000000},CN=Policies,DC=example,DC=com");
     RunWith(
         [&](HWND hMain) {
-            EXPECT_EQ(ComputerLabel(), Text(hMain, IDC_CFG_TARGET));
-            EXPECT_EQ(L"21", Text(hMain, IDC_CFG_IDLE_TIMEOUT));
+            EXPECT_EQ(ComputerLabel(), ItemText(hMain, IDC_CFG_TARGET));
+            EXPECT_EQ(L"21", ItemText(hMain, IDC_CFG_IDLE_TIMEOUT));
             EXPECT_TRUE(IsWindowVisible(GetDlgItem(hMain, IDC_CFG_ENABLE)));
-            EXPECT_NE(L"Managing the GPO:", Text(hMain, IDC_CFG_STATUS_LINE1));
+            EXPECT_NE(L"Managing the GPO:", ItemText(hMain, IDC_CFG_STATUS_LINE1));
             SetDlgItemTextW(hMain, IDC_CFG_IDLE_TIMEOUT, L"22");
             Post(hMain, IDM_CFG_THIS_COMPUTER);
             Settle(hMain);
             EXPECT_EQ(nullptr, WaitForWindow(L"#32770", 0, hMain, 10));
-            EXPECT_EQ(L"22", Text(hMain, IDC_CFG_IDLE_TIMEOUT));
+            EXPECT_EQ(L"22", ItemText(hMain, IDC_CFG_IDLE_TIMEOUT));
             CloseDropping(hMain);
         },
         &bRan);
@@ -598,15 +508,15 @@ TEST_F(DlgMainTargetsTest, AGpoThatCannotBeOpenedShowsThisComputersSettings)
         bool bRan = false;
         RunWith(
             [&](HWND hMain) {
-                EXPECT_EQ(L"77", Text(hMain, IDC_CFG_IDLE_TIMEOUT));
+                EXPECT_EQ(L"77", ItemText(hMain, IDC_CFG_IDLE_TIMEOUT));
                 Post(hMain, IDM_CFG_GPO);
                 error = AnswerBox(hMain, IDOK);
                 Settle(hMain);
                 // The values shown are this computer's, not the GPO left behind.
-                EXPECT_EQ(ComputerLabel(), Text(hMain, IDC_CFG_TARGET));
-                EXPECT_EQ(L"21", Text(hMain, IDC_CFG_IDLE_TIMEOUT));
+                EXPECT_EQ(ComputerLabel(), ItemText(hMain, IDC_CFG_TARGET));
+                EXPECT_EQ(L"21", ItemText(hMain, IDC_CFG_IDLE_TIMEOUT));
                 EXPECT_TRUE(IsWindowVisible(GetDlgItem(hMain, IDC_CFG_ENABLE)));
-                EXPECT_NE(L"Managing the GPO:", Text(hMain, IDC_CFG_STATUS_LINE1));
+                EXPECT_NE(L"Managing the GPO:", ItemText(hMain, IDC_CFG_STATUS_LINE1));
                 CloseDropping(hMain);
             },
             &bRan);
@@ -648,7 +558,7 @@ TEST_F(DlgMainTargetsTest, ApplyThroughTheGpoSavesItAndTellsNoOne)
                 Post(hMain, IDC_CFG_APPLY);
                 Settle(hMain);
                 EXPECT_EQ(nullptr, WaitForWindow(L"#32770", 0, hMain, 10));
-                EXPECT_EQ(L"Managing the GPO:", Text(hMain, IDC_CFG_STATUS_LINE1));
+                EXPECT_EQ(L"Managing the GPO:", ItemText(hMain, IDC_CFG_STATUS_LINE1));
                 CloseDropping(hMain);
             },
             &bRan);
@@ -664,9 +574,9 @@ TEST_F(DlgMainTargetsTest, ApplyThroughTheGpoSavesItAndTellsNoOne)
         // The next start shows what was stored.
         RunWith(
             [&](HWND hMain) {
-                EXPECT_EQ(GpoLabel(), Text(hMain, IDC_CFG_TARGET));
+                EXPECT_EQ(GpoLabel(), ItemText(hMain, IDC_CFG_TARGET));
                 EXPECT_EQ(c.nReopened, SendDlgItemMessageW(hMain, IDC_CFG_CONFIGURED, CB_GETCURSEL, 0, 0));
-                EXPECT_EQ(std::to_wstring(c.nTimeout), Text(hMain, IDC_CFG_IDLE_TIMEOUT));
+                EXPECT_EQ(std::to_wstring(c.nTimeout), ItemText(hMain, IDC_CFG_IDLE_TIMEOUT));
                 CloseDropping(hMain);
             },
             &bRan);
@@ -911,7 +821,7 @@ TEST_F(DlgMainTargetsTest, TheManageMenuOpensBelowTheButtonAndPostsItsCommand)
                 Sleep(50);
             Settle(hMain);
             EXPECT_EQ(1u, BrowserCalls());
-            EXPECT_EQ(GpoLabel(), Text(hMain, IDC_CFG_TARGET));
+            EXPECT_EQ(GpoLabel(), ItemText(hMain, IDC_CFG_TARGET));
             CloseDropping(hMain);
         },
         &bRan);
