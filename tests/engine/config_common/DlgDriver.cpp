@@ -1,7 +1,9 @@
 #include "tests/engine/config_common/DlgDriver.h"
 #include "engine/config/DlgMain.h"
 #include "engine/res/ConfigRes.h"
+#include "engine/settings/MyOpts.h"
 #include "tests/common/BoxWatcher.h"
+#include "tests/common/ScratchKey.h"
 
 namespace {
 
@@ -134,4 +136,22 @@ INT_PTR RunDlgMainWith(std::function<void(HWND)> script, bool* pbRan, DlgMain** 
         CloseHandle(hThread);
     }
     return nResult;
+}
+
+bool SetMachinePolicyEnable(const ScratchKey& scratch)
+{
+    HKEY hPolicy = nullptr;
+    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Policies\\Tessaro\\Kelvane", 0, nullptr, 0, KEY_SET_VALUE,
+                        nullptr, &hPolicy, nullptr) != ERROR_SUCCESS)
+        return false;
+    DWORD dwOne = 1;
+    const LONG r = RegSetValueExW(hPolicy, MyOpts::pszEnable, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dwOne),
+                                  sizeof(dwOne));
+    RegCloseKey(hPolicy);
+    HKEY hRoot = nullptr;
+    if (RegCreateKeyExW(scratch.Root(), scratch.RelPath(), 0, nullptr, 0, KEY_READ, nullptr, &hRoot, nullptr) !=
+        ERROR_SUCCESS)
+        return false;
+    RegCloseKey(hRoot);
+    return r == ERROR_SUCCESS;
 }

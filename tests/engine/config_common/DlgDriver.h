@@ -7,6 +7,7 @@
 #include <string>
 
 class DlgMain;
+class ScratchKey;
 
 // A visible top-level window of this process of the class, with control nItem (0: any),
 // owned by hOwner (null: any), waited for up to nTries * 50 ms.
@@ -25,3 +26,8 @@ RECT ItemRect(HWND hDlg, int nId);  // client coordinates of hDlg
 // the dialog is up and past its first refresh; the result of Modal. *pbRan tells that the
 // script got to its end. *ppDlg, when given, points to the dialog while it runs.
 INT_PTR RunDlgMainWith(std::function<void(HWND)> script, bool* pbRan, DlgMain** ppDlg = nullptr);
+
+// Puts "Enable" into the machine policy key, so that the computer's settings are managed by
+// policy, and makes the scratch product key exist, as the service's setup would have.
+// Nonzero when both keys could be written.
+bool SetMachinePolicyEnable(const ScratchKey& scratch);

@@ -298,17 +298,7 @@ TEST_F(DlgMainTest, RestoreDefaultsAsksAndStoresNothingByItself)
 
 TEST_F(DlgMainTest, PolicyManagedSettingsEnableOnlyTheListedControls)
 {
-    HKEY hPolicy = nullptr;
-    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_LOCAL_MACHINE, kPolicyKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr,
-                                             &hPolicy, nullptr));
-    DWORD dwOne = 1;
-    RegSetValueExW(hPolicy, MyOpts::pszEnable, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dwOne), sizeof(dwOne));
-    RegCloseKey(hPolicy);
-    // The product key of a computer under policy exists (the service's setup made it).
-    HKEY hRoot = nullptr;
-    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(scratch.Root(), scratch.RelPath(), 0, nullptr, 0, KEY_READ, nullptr, &hRoot,
-                                             nullptr));
-    RegCloseKey(hRoot);
+    ASSERT_TRUE(SetMachinePolicyEnable(scratch));
 
     std::set<int> enabled;
     std::wstring error;
