@@ -1,10 +1,16 @@
-# Sourced by the run scripts: one fresh Wine prefix (64- and 32-bit) per run, with an Xvfb
-# display, a persistent wineserver and the test stand-ins installed.
-#   kv_wine_up BUILD64 BUILD32   sets WINEPREFIX, DISPLAY, WINEDEBUG, WINEDLLOVERRIDES
+# Sourced by the run scripts: Wine prefixes (64- and 32-bit) with the test stand-ins
+# installed, an Xvfb display and a persistent wineserver with services.exe.
+#   kv_wine_up BUILD64 BUILD32   one fresh prefix for this shell (the demo): sets WINEPREFIX,
+#                                DISPLAY, WINEDEBUG, WINEDLLOVERRIDES and KV_SERVICES_LOG
 #   kv_wine_down                 ends what kv_wine_up started and removes the prefix
-# Scripts in tests/rig/prefix.d/*.sh are sourced after the prefix is booted; they may add
+#   kv_make_template DIR B64 B32 boots a prefix in DIR that is copied, never run: the test
+#                                run's template (it needs DISPLAY); its wineserver is ended
+#   kv_copy_prefix TEMPLATE DIR  a prefix in the empty folder DIR, copied from TEMPLATE
+#   kv_start_xvfb                a display of its own: sets DISPLAY and KV_XVFB_PID
+#   kv_prefix_start              starts the wineserver and services.exe of WINEPREFIX
+# Scripts in tests/rig/prefix.d/*.sh are sourced after a prefix is booted; they may add
 # to KV_SERVICE_DLLOVERRIDES and KV_SERVICE_WINEDEBUG, which the first program after the
-# wineserver restart carries to services.exe (services inherit them from it).
+# wineserver's start carries to services.exe (services inherit them from it).
 
 KV_TOP=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 KV_WINE64=/usr/lib/wine/wine64
@@ -12,31 +18,41 @@ KV_WINE32=/usr/lib/wine/wine
 KV_XVFB_PID=
 KV_PREFIX_OWNED=
 
+# Xvfb takes the first free display number itself and writes it to the descriptor it is
+# given once it accepts connections, so that displays started side by side never collide.
 kv_start_xvfb() {
-    local n
-    for n in $(seq 90 140); do
-        [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-        Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-        KV_XVFB_PID=$!
-        local i
-        for i in $(seq 1 50); do
-            [ -e "/tmp/.X11-unix/X$n" ] && { export DISPLAY=":$n"; return 0; }
-            kill -0 "$KV_XVFB_PID" 2>/dev/null || break
-            sleep 0.1
-        done
-        kill "$KV_XVFB_PID" 2>/dev/null; KV_XVFB_PID=
+    local out i n=
+    out=$(mktemp "${TMPDIR:-/tmp}/kv-display.XXXXXX") || return 1
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$out" </dev/null >/dev/null 2>&1 &
+    KV_XVFB_PID=$!
+    for i in $(seq 1 200); do
+        n=$(head -n 1 "$out" 2>/dev/null)
+        case $n in
+            [0-9]*) [ "$(wc -l <"$out")" -ge 1 ] && break ;;
+        esac
+        n=
+        kill -0 "$KV_XVFB_PID" 2>/dev/null || break
+        sleep 0.05
     done
-    echo "wine-env: could not start Xvfb" >&2
-    return 1
+    rm -f "$out"
+    if [ -z "$n" ]; then
+        kill "$KV_XVFB_PID" 2>/dev/null; KV_XVFB_PID=
+        echo "wine-env: could not start Xvfb" >&2
+        return 1
+    fi
+    export DISPLAY=":$n"
 }
 
-kv_wine_up() {
-    export KV_BUILD64=$1 KV_BUILD32=$2
-    # The display comes first: a prefix whose first window ran without one stays blank.
-    kv_start_xvfb || return 1
-    export WINEPREFIX
-    WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/kv-prefix.XXXXXX")
-    KV_PREFIX_OWNED=$WINEPREFIX
+kv_stop_xvfb() {
+    if [ -n "$KV_XVFB_PID" ]; then
+        kill "$KV_XVFB_PID" 2>/dev/null
+        wait "$KV_XVFB_PID" 2>/dev/null
+        KV_XVFB_PID=
+    fi
+}
+
+kv_make_template() {
+    export WINEPREFIX=$1 KV_BUILD64=$2 KV_BUILD32=$3
     export WINEARCH=win64
     export WINEDEBUG=-all
     # No Mono or Gecko installers: nothing here needs them.
@@ -50,12 +66,33 @@ kv_wine_up() {
     wineserver -w
     export KV_SERVICE_DLLOVERRIDES="mscoree,mshtml="
     export KV_SERVICE_WINEDEBUG="-all"
-    export KV_SERVICES_LOG=$WINEPREFIX/services.log
     local f
     for f in "$KV_TOP"/tests/rig/prefix.d/*.sh; do
         [ -e "$f" ] && . "$f"
     done
     wineserver -k 2>/dev/null; wineserver -w
+    [ -f "$WINEPREFIX/system.reg" ] || { echo "wine-env: the prefix did not boot" >&2; return 1; }
+}
+
+# The system folders' files are the bulk of a prefix (more than a gigabyte) and no program
+# writes them once the template is made: they are hard links. Everything else is copied.
+kv_copy_prefix() {
+    local src=$1 dst=$2 e
+    cp -a "$src/.update-timestamp" "$src"/*.reg "$src/dosdevices" "$dst/" || return 1
+    mkdir "$dst/drive_c" "$dst/drive_c/windows" || return 1
+    for e in "$src"/drive_c/*; do
+        [ "${e##*/}" = windows ] || cp -a "$e" "$dst/drive_c/" || return 1
+    done
+    for e in "$src"/drive_c/windows/*; do
+        case ${e##*/} in
+            system32|syswow64|winsxs) cp -al "$e" "$dst/drive_c/windows/" || return 1 ;;
+            *) cp -a "$e" "$dst/drive_c/windows/" || return 1 ;;
+        esac
+    done
+}
+
+kv_prefix_start() {
+    export KV_SERVICES_LOG=$WINEPREFIX/services.log
     wineserver -p
     # This first program starts services.exe, which keeps its environment and stderr.
     WINEDLLOVERRIDES="$KV_SERVICE_DLLOVERRIDES" WINEDEBUG="$KV_SERVICE_WINEDEBUG" \
@@ -63,16 +100,22 @@ kv_wine_up() {
     export WINEDLLOVERRIDES="$KV_SERVICE_DLLOVERRIDES"
 }
 
+kv_wine_up() {
+    # The display comes first: a prefix whose first window ran without one stays blank.
+    kv_start_xvfb || return 1
+    local dir
+    dir=$(mktemp -d "${TMPDIR:-/tmp}/kv-prefix.XXXXXX") || return 1
+    KV_PREFIX_OWNED=$dir
+    kv_make_template "$dir" "$1" "$2" || return 1
+    kv_prefix_start
+}
+
 kv_wine_down() {
     if [ -n "${WINEPREFIX:-}" ]; then
         wineserver -k 2>/dev/null
         wineserver -w 2>/dev/null
     fi
-    if [ -n "$KV_XVFB_PID" ]; then
-        kill "$KV_XVFB_PID" 2>/dev/null
-        wait "$KV_XVFB_PID" 2>/dev/null
-        KV_XVFB_PID=
-    fi
+    kv_stop_xvfb
     if [ -n "$KV_PREFIX_OWNED" ] && [ -z "${KV_KEEP_PREFIX:-}" ]; then
         rm -rf "$KV_PREFIX_OWNED"
     fi
