@@ -12,8 +12,8 @@
 #include <stdlib.h>
 #include <string.h>
 #include <vector>
-#include "engine/service/KVThread.h"
-#include "engine/service/Monitoring.h"
+#include "engine/service/session/KVThread.h"
+#include "engine/service/session/Monitoring.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Admission of a session: the account and its groups checked against "ApplyTo" and "Exclude".
-#include "engine/service/Admission.h"
+#include "engine/service/admission/Admission.h"
 #include <wchar.h>
 #include <wtsapi32.h>
 

@@ -1,5 +1,5 @@
 // The domain controller and group queries of this computer, for one admission at a time.
-#include "engine/service/AdmissionGroupsSystem.h"
+#include "engine/service/admission/AdmissionGroupsSystem.h"
 #include "foundation/Groups.h"
 
 int SystemAdmissionGroups::FindDomainController(const wchar_t* pszDomain, wchar_t* pszDC, int nDCChars)

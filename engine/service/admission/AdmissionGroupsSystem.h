@@ -1,7 +1,7 @@
 // The domain controller and group queries of this computer, for one admission at a time.
 #pragma once
 #include <vector>
-#include "engine/service/Admission.h"
+#include "engine/service/admission/Admission.h"
 #include "foundation/StrList.h"
 
 // One object per admission: the lists it returns live in the object.

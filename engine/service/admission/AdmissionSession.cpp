@@ -1,12 +1,12 @@
 // Admission of a logged-on session by the running service: who is logged on, the decision
 // with its event, and the start of the session's thread.
-#include "engine/service/AdmissionSession.h"
+#include "engine/service/admission/AdmissionSession.h"
 #include "foundation/WtsApi32.h"
-#include "engine/service/AdmissionGroupsSystem.h"
-#include "engine/service/EventLog.h"
-#include "engine/service/KVThread.h"
-#include "engine/service/Monitoring.h"
-#include "engine/service/ServiceHost.h"
+#include "engine/service/admission/AdmissionGroupsSystem.h"
+#include "engine/service/host/EventLog.h"
+#include "engine/service/session/KVThread.h"
+#include "engine/service/session/Monitoring.h"
+#include "engine/service/host/ServiceHost.h"
 #include <new>
 #include <vector>
 #include <wchar.h>

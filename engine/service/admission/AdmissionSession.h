@@ -2,7 +2,7 @@
 // with its event, and the start of the session's thread.
 #pragma once
 #include <windows.h>
-#include "engine/service/Admission.h"
+#include "engine/service/admission/Admission.h"
 
 class SessionAdmission {
 public:

@@ -1,11 +1,11 @@
 // The service's admission worker: one thread that admits sessions and follows the session
 // changes in the order they came.
-#include "engine/service/AdmissionWorker.h"
-#include "engine/service/AdmissionSession.h"
-#include "engine/service/DueTime.h"
-#include "engine/service/KVThread.h"
-#include "engine/service/Monitoring.h"
-#include "engine/service/ServiceHost.h"
+#include "engine/service/admission/AdmissionWorker.h"
+#include "engine/service/admission/AdmissionSession.h"
+#include "engine/service/session/DueTime.h"
+#include "engine/service/session/KVThread.h"
+#include "engine/service/session/Monitoring.h"
+#include "engine/service/host/ServiceHost.h"
 #include "foundation/CritSec.h"
 #include "foundation/Event.h"
 #include "foundation/Thread.h"

@@ -1,6 +1,6 @@
 // Event-log reporting of the service.
-#include "engine/service/EventLog.h"
-#include "engine/service/Signals.h"
+#include "engine/service/host/EventLog.h"
+#include "engine/service/session/Signals.h"
 #include <stdio.h>
 
 HANDLE EventLog::hEventLog = nullptr;

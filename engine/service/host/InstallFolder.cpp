@@ -1,6 +1,6 @@
 // The installer's check that no account but the system's and the administrators' can change
 // the files the service runs.
-#include "engine/service/InstallFolder.h"
+#include "engine/service/host/InstallFolder.h"
 #include "engine/hook/ActivityHook.h"
 #include "foundation/ProductInfo.h"
 #include <aclapi.h>

@@ -1,12 +1,12 @@
 // The service's application callback.
-#include "engine/service/ServiceApp.h"
-#include "engine/service/AdmissionWorker.h"
-#include "engine/service/EventLog.h"
-#include "engine/service/MonitorSignals.h"
-#include "engine/service/Monitoring.h"
-#include "engine/service/ServiceHost.h"
-#include "engine/service/ServiceMain.h"
-#include "engine/service/Signals.h"
+#include "engine/service/host/ServiceApp.h"
+#include "engine/service/admission/AdmissionWorker.h"
+#include "engine/service/host/EventLog.h"
+#include "engine/service/session/MonitorSignals.h"
+#include "engine/service/session/Monitoring.h"
+#include "engine/service/host/ServiceHost.h"
+#include "engine/service/host/ServiceMain.h"
+#include "engine/service/session/Signals.h"
 #include <versionhelpers.h>
 #include <wtsapi32.h>
 

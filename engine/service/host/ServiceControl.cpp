@@ -1,6 +1,6 @@
 // Service-control helpers.
-#include "engine/service/ServiceControl.h"
-#include "engine/service/Signals.h"
+#include "engine/service/host/ServiceControl.h"
+#include "engine/service/session/Signals.h"
 #include <vector>
 
 void CloseServiceHandleKeepError(SC_HANDLE* phService)

@@ -1,12 +1,12 @@
 // Process-wide state of the service, the rescan of all sessions and the end of monitoring.
-#include "engine/service/ServiceHost.h"
+#include "engine/service/host/ServiceHost.h"
 #include "foundation/WtsApi32.h"
-#include "engine/service/Admission.h"
-#include "engine/service/AdmissionWorker.h"
-#include "engine/service/EventLog.h"
-#include "engine/service/Monitoring.h"
-#include "engine/service/Signals.h"
-#include "engine/service/MonitorSignals.h"
+#include "engine/service/admission/Admission.h"
+#include "engine/service/admission/AdmissionWorker.h"
+#include "engine/service/host/EventLog.h"
+#include "engine/service/session/Monitoring.h"
+#include "engine/service/session/Signals.h"
+#include "engine/service/session/MonitorSignals.h"
 #include <vector>
 #include <wtsapi32.h>
 

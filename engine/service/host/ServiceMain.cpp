@@ -1,5 +1,5 @@
 // The service's state machine and control handler.
-#include "engine/service/ServiceMain.h"
+#include "engine/service/host/ServiceMain.h"
 #include "foundation/CritSec.h"
 
 SERVICE_STATUS ServiceStatus = {};

@@ -1,10 +1,10 @@
 // "/service": the process becomes the service "Kelvane" until the service has stopped.
 #include "engine/entry/Roles.h"
-#include "engine/service/EventLog.h"
-#include "engine/service/ServiceApp.h"
-#include "engine/service/ServiceHost.h"
-#include "engine/service/ServiceMain.h"
-#include "engine/service/Signals.h"
+#include "engine/service/host/EventLog.h"
+#include "engine/service/host/ServiceApp.h"
+#include "engine/service/host/ServiceHost.h"
+#include "engine/service/host/ServiceMain.h"
+#include "engine/service/session/Signals.h"
 #include <wchar.h>
 
 void RunServiceRole()

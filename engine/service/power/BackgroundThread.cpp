@@ -1,13 +1,13 @@
 // KVThreadBkg: the service's background thread: Group Policy refresh, delayed rescans and
 // the idle power action.
-#include "engine/service/BackgroundThread.h"
+#include "engine/service/power/BackgroundThread.h"
 #include "foundation/SystemApi.h"
-#include "engine/service/DueTime.h"
-#include "engine/service/EventLog.h"
-#include "engine/service/KVThread.h"
-#include "engine/service/Monitoring.h"
-#include "engine/service/PowerCountdown.h"
-#include "engine/service/ServiceHost.h"
+#include "engine/service/session/DueTime.h"
+#include "engine/service/host/EventLog.h"
+#include "engine/service/session/KVThread.h"
+#include "engine/service/session/Monitoring.h"
+#include "engine/service/power/PowerCountdown.h"
+#include "engine/service/host/ServiceHost.h"
 #include "foundation/CritSec.h"
 #include <userenv.h>
 

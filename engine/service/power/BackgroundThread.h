@@ -4,7 +4,7 @@
 #include <windows.h>
 #include "foundation/Event.h"
 #include "foundation/Thread.h"
-#include "engine/service/PowerAction.h"
+#include "engine/service/power/PowerAction.h"
 
 class KVThreadBkg : public CSThreadEx {
 public:

@@ -1,5 +1,5 @@
 // The idle power action: sleep, hibernate or shut down, with its fallbacks and events.
-#include "engine/service/PowerAction.h"
+#include "engine/service/power/PowerAction.h"
 
 namespace {
 

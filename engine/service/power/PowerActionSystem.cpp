@@ -1,5 +1,5 @@
 // The power calls of the running system: the shutdown privilege, suspend and shutdown.
-#include "engine/service/BackgroundThread.h"
+#include "engine/service/power/BackgroundThread.h"
 #include "foundation/SystemLibrary.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The countdown to the idle power action: runs while no session is active.
-#include "engine/service/PowerCountdown.h"
+#include "engine/service/power/PowerCountdown.h"
 
 void PowerCountdown::Begin(DWORD dwNow, int bShutdown, long nShutdownMinutes)
 {

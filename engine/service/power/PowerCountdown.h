@@ -1,8 +1,8 @@
 // The countdown to the idle power action: runs while no session is active.
 #pragma once
 #include <windows.h>
-#include "engine/service/DueTime.h"
-#include "engine/service/PowerAction.h"
+#include "engine/service/session/DueTime.h"
+#include "engine/service/power/PowerAction.h"
 
 // Not locked: its owner guards it. Settings are passed in at the moment they are needed.
 class PowerCountdown {

@@ -1,5 +1,5 @@
 // The idle clock of one monitored session, driven by tick counts: warning, log-off, overdue.
-#include "engine/service/IdleClock.h"
+#include "engine/service/session/IdleClock.h"
 
 IdleClock::IdleClock(long long nTimeoutMinutes, long long nMessageTimeoutMinutes, DWORD dwNow)
     : qwTimeout(MinutesToTicks(nTimeoutMinutes)),

@@ -1,7 +1,7 @@
 // The idle clock of one monitored session, driven by tick counts: warning, log-off, overdue.
 #pragma once
 #include <windows.h>
-#include "engine/service/DueTime.h"
+#include "engine/service/session/DueTime.h"
 
 // What the per-session thread does after one wait time-out.
 enum class IdleStep {

@@ -1,8 +1,8 @@
 // KVThread: the per-session thread that owns a session's idle clock, warns and logs off.
-#include "engine/service/KVThread.h"
-#include "engine/service/EventLog.h"
-#include "engine/service/IdleClock.h"
-#include "engine/service/Signals.h"
+#include "engine/service/session/KVThread.h"
+#include "engine/service/host/EventLog.h"
+#include "engine/service/session/IdleClock.h"
+#include "engine/service/session/Signals.h"
 #include "foundation/ProductInfo.h"
 
 CSList KVThread::list;

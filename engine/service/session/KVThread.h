@@ -4,8 +4,8 @@
 #include "foundation/CSList.h"
 #include "foundation/CritSec.h"
 #include "foundation/Thread.h"
-#include "engine/service/Admission.h"
-#include "engine/service/KVThreadOps.h"
+#include "engine/service/admission/Admission.h"
+#include "engine/service/session/KVThreadOps.h"
 
 class KVThread : public CSThreadEx {
 public:

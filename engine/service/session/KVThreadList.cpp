@@ -1,8 +1,8 @@
 // The service's view of its per-session threads: quit flag, count, lock state, log-off.
-#include "engine/service/AdmissionWorker.h"
-#include "engine/service/BackgroundThread.h"
-#include "engine/service/KVThread.h"
-#include "engine/service/Monitoring.h"
+#include "engine/service/admission/AdmissionWorker.h"
+#include "engine/service/power/BackgroundThread.h"
+#include "engine/service/session/KVThread.h"
+#include "engine/service/session/Monitoring.h"
 
 void SetMonitoringQuit(int bQuit)
 {

@@ -2,8 +2,8 @@
 // session's state, its message and its log-off. Tests put a recording fake in its place.
 #pragma once
 #include <windows.h>
-#include "engine/service/Signals.h"
-#include "engine/service/WarningText.h"
+#include "engine/service/session/Signals.h"
+#include "engine/service/session/WarningText.h"
 
 // Settings a due warning reads at that moment.
 struct KVWarningOptions {

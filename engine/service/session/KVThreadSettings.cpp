@@ -1,6 +1,6 @@
 // The service option set as the per-session threads read it, one snapshot per decision.
-#include "engine/service/KVThreadSettings.h"
-#include "engine/service/ServiceHost.h"
+#include "engine/service/session/KVThreadSettings.h"
+#include "engine/service/host/ServiceHost.h"
 #include <wchar.h>
 
 namespace {

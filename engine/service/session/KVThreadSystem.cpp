@@ -1,11 +1,11 @@
 // The per-session thread's operations on the running system: terminal services, tokens,
 // the signal events, process starts in the session and the service's option set.
-#include "engine/service/KVThreadOps.h"
-#include "engine/service/KVThread.h"
-#include "engine/service/KVThreadSettings.h"
-#include "engine/service/MonitorSignals.h"
-#include "engine/service/SessionProcess.h"
-#include "engine/service/Signals.h"
+#include "engine/service/session/KVThreadOps.h"
+#include "engine/service/session/KVThread.h"
+#include "engine/service/session/KVThreadSettings.h"
+#include "engine/service/session/MonitorSignals.h"
+#include "engine/service/session/SessionProcess.h"
+#include "engine/service/session/Signals.h"
 #include "foundation/ProductInfo.h"
 #include "foundation/WtsApi32.h"
 #include <wtsapi32.h>

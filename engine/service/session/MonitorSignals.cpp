@@ -1,6 +1,6 @@
 // Unnamed signal events of the service and its quit event.
-#include "engine/service/MonitorSignals.h"
-#include "engine/service/Signals.h"
+#include "engine/service/session/MonitorSignals.h"
+#include "engine/service/session/Signals.h"
 #include "foundation/CritSec.h"
 #include <sddl.h>
 

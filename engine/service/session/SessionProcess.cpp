@@ -1,5 +1,5 @@
 // Starting a role's process in a user's session with the user's environment and signals.
-#include "engine/service/SessionProcess.h"
+#include "engine/service/session/SessionProcess.h"
 #include "foundation/CritSec.h"
 #include "foundation/SystemLibrary.h"
 #include <wchar.h>

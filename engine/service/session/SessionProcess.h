@@ -2,7 +2,7 @@
 // desktop, and for a monitor its signals handed over with inheritance limited to them.
 #pragma once
 #include <windows.h>
-#include "engine/service/Signals.h"
+#include "engine/service/session/Signals.h"
 
 // The desktop every role is started on.
 extern const wchar_t kSessionDesktop[];  // "winsta0\default"

@@ -1,5 +1,5 @@
 // Names, formats and the shared window handle of the contract between the processes.
-#include "engine/service/Signals.h"
+#include "engine/service/session/Signals.h"
 #include <stdarg.h>
 #include <stdio.h>
 #include <wchar.h>

@@ -1,5 +1,5 @@
 // The log-off warning: which route shows it and the text, a template with "%d" and "%%".
-#include "engine/service/WarningText.h"
+#include "engine/service/session/WarningText.h"
 #include <wchar.h>
 
 int FormatWarningText(const wchar_t* pszTemplate, long nMinutes, wchar_t* pszOut, int nOutChars)

@@ -4,8 +4,8 @@
 #include <aclapi.h>
 #include <sddl.h>
 #include "FakeThreadOps.h"
-#include "engine/service/KVThread.h"
-#include "engine/service/Monitoring.h"
+#include "engine/service/session/KVThread.h"
+#include "engine/service/session/Monitoring.h"
 #include "engine/res/EventMessages.h"
 #include "foundation/ProductInfo.h"
 

@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
-#include "engine/service/BackgroundThread.h"
-#include "engine/service/DueTime.h"
-#include "engine/service/EventLog.h"
-#include "engine/service/KVThread.h"
-#include "engine/service/Monitoring.h"
-#include "engine/service/ServiceHost.h"
+#include "engine/service/power/BackgroundThread.h"
+#include "engine/service/session/DueTime.h"
+#include "engine/service/host/EventLog.h"
+#include "engine/service/session/KVThread.h"
+#include "engine/service/session/Monitoring.h"
+#include "engine/service/host/ServiceHost.h"
 #include "foundation/CritSec.h"
 
 namespace {
