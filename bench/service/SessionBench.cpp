@@ -157,11 +157,11 @@ DWORD EndSessions(DWORD* pdwStart = nullptr)
     const DWORD dwStart = ::GetTickCount();
     if (pdwStart)
         *pdwStart = dwStart;
-    SetMonitoringQuit(1);
+    SetSessionThreadsQuit(1);
     while (KVThread::GetThreadCount() > 0)
         Sleep(1);
     const DWORD dwMs = ::GetTickCount() - dwStart;
-    SetMonitoringQuit(0);
+    SetSessionThreadsQuit(0);
     return dwMs;
 }
 

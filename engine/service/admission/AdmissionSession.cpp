@@ -6,7 +6,6 @@
 #include "engine/service/host/EventLog.h"
 #include "engine/service/session/KVThread.h"
 #include "engine/service/session/Monitoring.h"
-#include "engine/service/host/ServiceHost.h"
 #include <new>
 #include <vector>
 #include <wchar.h>
@@ -95,10 +94,10 @@ void SessionAdmission::QueryAccount(DWORD dwSessionId, wchar_t* pszDomain, wchar
     QueryString(dwSessionId, WTSUserName, pszUser);
 }
 
-AdmissionVerdict AdmitSession(DWORD dwSessionId, int bLogon)
+AdmissionVerdict AdmitSession(ServiceLink& link, DWORD dwSessionId, int bLogon)
 {
     try {
-        std::shared_ptr<const MyOpts> pOpts = serviceOpts.Get();
+        std::shared_ptr<const MyOpts> pOpts = link.GetOpts().Get();
         if (!pOpts)
             return AdmissionVerdict::Retry;
         if (!pOpts->bEnable) {
@@ -116,7 +115,7 @@ AdmissionVerdict AdmitSession(DWORD dwSessionId, int bLogon)
         AdmissionInput in;
         in.pszDomain = szDomain;
         in.pszUser = szUser;
-        in.pszComputerName = szComputerName;
+        in.pszComputerName = link.GetThisComputerName();
         in.applyTo = ToNameList(pOpts->listInclude, applyPtrs);
         in.exclude = ToNameList(pOpts->listExclude, excludePtrs);
         SystemAdmissionGroups groups;
@@ -140,8 +139,51 @@ AdmissionVerdict AdmitSession(DWORD dwSessionId, int bLogon)
     }
 }
 
-void StartMonitoringSession(DWORD dwSessionId)
+void StartMonitoringSession(ServiceLink& link, DWORD dwSessionId)
 {
-    if (AdmitSession(dwSessionId, 1) == AdmissionVerdict::Retry)
-        RequestDelayedRescan(kAccountRetryMs);
+    if (AdmitSession(link, dwSessionId, 1) == AdmissionVerdict::Retry)
+        link.RescanAllSessionsIn(kAccountRetryMs);
+}
+
+int EnumerateAdmissibleSessions(std::vector<DWORD>& ids)
+{
+    ids.clear();
+    WTS_SESSION_INFOW* pSessions = nullptr;
+    DWORD dwCount = 0;
+    if (!WtsApi32::WTSEnumerateSessionsW(WTS_CURRENT_SERVER_HANDLE, 0, 1, &pSessions, &dwCount))
+        return 0;
+    int bOk = 1;
+    try {
+        for (DWORD i = 0; i < dwCount; ++i) {
+            if (IsAdmissibleSessionState(pSessions[i].State))
+                ids.push_back(pSessions[i].SessionId);
+        }
+    } catch (...) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        bOk = 0;
+    }
+    WtsApi32::WTSFreeMemory(pSessions);
+    return bOk;
+}
+
+void RescanSessionsNow(ServiceLink& link, int bForceReload, void (*pfnAdmit)(ServiceLink& link, DWORD dwSessionId))
+{
+    int bChanged = 1;
+    link.GetOpts().Reload(bForceReload ? nullptr : &bChanged);
+    if (!bChanged)
+        return;
+    std::shared_ptr<const MyOpts> pOpts = link.GetOpts().Get();
+    if (!pOpts)
+        return;
+    if (!pOpts->bEnable) {
+        ReportServiceEvent(MSG_NOT_ENABLED_RESCAN);
+        return;
+    }
+    std::vector<DWORD> ids;
+    if (!EnumerateAdmissibleSessions(ids)) {
+        link.RescanAllSessionsIn(15000);
+        return;
+    }
+    for (DWORD id : ids)
+        pfnAdmit(link, id);
 }

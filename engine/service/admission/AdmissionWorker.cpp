@@ -5,7 +5,6 @@
 #include "engine/service/session/DueTime.h"
 #include "engine/service/session/KVThread.h"
 #include "engine/service/session/Monitoring.h"
-#include "engine/service/host/ServiceHost.h"
 #include "foundation/CritSec.h"
 #include "foundation/Event.h"
 #include "foundation/Thread.h"
@@ -54,7 +53,7 @@ WorkerState& State()
 
 class AdmissionWorker : public CSThreadEx {
 public:
-    AdmissionWorker() : CSThreadEx(1) {}
+    explicit AdmissionWorker(ServiceLink& hostLink) : CSThreadEx(1), link(hostLink) {}
     ~AdmissionWorker() override
     {
         CritSecLock lock(State().critSec);
@@ -63,12 +62,15 @@ public:
         State().bBusy = 0;
     }
     DWORD DoThreadEx() override;
+
+private:
+    ServiceLink& link;
 };
 
 // Decides one session on the worker and remembers the outcome. bRedecide: a session that
 // was skipped before is decided again (a logon, changed settings, a retry). bLogon: "Enable"
 // off is reported, as for a logon notification.
-void AdmitOnWorker(DWORD dwSessionId, int bRedecide, int bLogon = 0)
+void AdmitOnWorker(ServiceLink& link, DWORD dwSessionId, int bRedecide, int bLogon = 0)
 {
     {
         CritSecLock lock(State().critSec);
@@ -78,7 +80,7 @@ void AdmitOnWorker(DWORD dwSessionId, int bRedecide, int bLogon = 0)
         record.bSkipped = 0;
         record.retry.Clear();
     }
-    const AdmissionVerdict verdict = AdmitSession(dwSessionId, bLogon);
+    const AdmissionVerdict verdict = AdmitSession(link, dwSessionId, bLogon);
     int bLocked = 0;
     {
         CritSecLock lock(State().critSec);
@@ -93,9 +95,9 @@ void AdmitOnWorker(DWORD dwSessionId, int bRedecide, int bLogon = 0)
         SetSessionLocked(dwSessionId, 1);
 }
 
-void RedecideOnWorker(DWORD dwSessionId)
+void RedecideOnWorker(ServiceLink& link, DWORD dwSessionId)
 {
-    AdmitOnWorker(dwSessionId, 1);
+    AdmitOnWorker(link, dwSessionId, 1);
 }
 
 int QuerySessionState(DWORD dwSessionId, int* pnState)
@@ -112,29 +114,29 @@ int QuerySessionState(DWORD dwSessionId, int* pnState)
     return bOk;
 }
 
-void Process(const QueuedRequest& r)
+void Process(ServiceLink& link, const QueuedRequest& r)
 {
     switch (r.request) {
     case AdmissionRequest::Rescan:
-        RescanSessionsNow(r.bForce, RedecideOnWorker);
+        RescanSessionsNow(link, r.bForce, RedecideOnWorker);
         break;
     case AdmissionRequest::CatchUp: {
         std::vector<DWORD> ids;
         if (EnumerateAdmissibleSessions(ids)) {
             for (DWORD id : ids)
-                AdmitOnWorker(id, 0);
+                AdmitOnWorker(link, id, 0);
         }
         break;
     }
     case AdmissionRequest::Logon:
-        serviceOpts.Reload();
-        AdmitOnWorker(r.dwSessionId, 1, 1);
+        link.GetOpts().Reload();
+        AdmitOnWorker(link, r.dwSessionId, 1, 1);
         break;
     case AdmissionRequest::Connect:
-        AdmitOnWorker(r.dwSessionId, 0);
+        AdmitOnWorker(link, r.dwSessionId, 0);
         break;
     case AdmissionRequest::Disconnect:
-        StartCountdownWhenNobodyActive();
+        link.OnSessionLeft();
         break;
     case AdmissionRequest::Logoff:
         {
@@ -142,7 +144,7 @@ void Process(const QueuedRequest& r)
             State().sessions.erase(r.dwSessionId);
         }
         EndSessionMonitoring(r.dwSessionId);
-        StartCountdownWhenNobodyActive();
+        link.OnSessionLeft();
         break;
     case AdmissionRequest::Lock:
     case AdmissionRequest::Unlock: {
@@ -158,7 +160,7 @@ void Process(const QueuedRequest& r)
 }
 
 // A session whose retry is due: decided again while it still has a user logged on.
-void RetryOnWorker(DWORD dwSessionId)
+void RetryOnWorker(ServiceLink& link, DWORD dwSessionId)
 {
     int nState = 0;
     if (!QuerySessionState(dwSessionId, &nState) || !IsAdmissibleSessionState(nState)) {
@@ -166,7 +168,7 @@ void RetryOnWorker(DWORD dwSessionId)
         State().sessions.erase(dwSessionId);
         return;
     }
-    AdmitOnWorker(dwSessionId, 1);
+    AdmitOnWorker(link, dwSessionId, 1);
 }
 
 DWORD AdmissionWorker::DoThreadEx()
@@ -201,9 +203,9 @@ DWORD AdmissionWorker::DoThreadEx()
             State().bBusy = bRequest || bRetry;
         }
         if (bRequest)
-            Process(next);
+            Process(link, next);
         else if (bRetry)
-            RetryOnWorker(next.dwSessionId);
+            RetryOnWorker(link, next.dwSessionId);
         else if (!State().wake.hObject)
             Sleep(dwWaitMs < 1000 ? dwWaitMs : 1000);
         else if (WaitForSingleObject(State().wake.hObject, dwWaitMs) == WAIT_FAILED)
@@ -216,9 +218,9 @@ DWORD AdmissionWorker::DoThreadEx()
 
 }  // namespace
 
-int StartAdmissionWorker()
+int StartAdmissionWorker(ServiceLink& link)
 {
-    AdmissionWorker* pWorker = new (std::nothrow) AdmissionWorker();
+    AdmissionWorker* pWorker = new (std::nothrow) AdmissionWorker(link);
     if (!pWorker) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return 0;

@@ -3,6 +3,7 @@
 // once however slowly a domain controller answers.
 #pragma once
 #include <windows.h>
+#include "engine/service/session/ServiceLink.h"
 
 enum class AdmissionRequest {
     Rescan,      // MonitorAllSessions: reload (forced or on change) and decide every session again
@@ -15,10 +16,11 @@ enum class AdmissionRequest {
     Unlock,
 };
 
-// Starts the worker when none runs; nonzero when one runs afterwards. Requests queued by an
-// earlier run are dropped. Once the quit flag is set, WakeAdmissionWorker ends it at once
+// Starts the worker when none runs; nonzero when one runs afterwards. The worker reaches the
+// host only through link (a worker of an earlier run keeps the link it had). Requests queued
+// by an earlier run are dropped. Once the quit flag is set, WakeAdmissionWorker ends it at once
 // (after the request it is working on).
-int StartAdmissionWorker();
+int StartAdmissionWorker(ServiceLink& link);
 // Wakes the worker from its wait so that it looks at its queue, its retries and the quit flag.
 void WakeAdmissionWorker();
 // Nonzero while the worker object exists.

@@ -3,6 +3,7 @@
 #include "engine/service/admission/AdmissionWorker.h"
 #include "engine/service/host/EventLog.h"
 #include "engine/service/session/MonitorSignals.h"
+#include "engine/service/session/KVThreadSettings.h"
 #include "engine/service/session/Monitoring.h"
 #include "engine/service/host/ServiceHost.h"
 #include "engine/service/host/ServiceMain.h"
@@ -26,9 +27,10 @@ void OnStart()
 {
     ReportServiceEvent(MSG_SERVICE_STARTED);
     ClearQuit();
-    StartBackgroundThread();
+    SetThreadSettingsLink(&GetServiceLink());
+    StartBackgroundThread(GetServiceLink());
     // The start-up scan runs on the admission worker, so RUNNING is reported at once.
-    StartAdmissionWorker();
+    StartAdmissionWorker(GetServiceLink());
     MonitorAllSessions(1);
     if (CountActiveSessions() == 0 && IsBackgroundThreadAlive())
         BeginDelayedShutdown();
@@ -53,7 +55,7 @@ void OnSessionChange(DWORD dwEventType, const WTSSESSION_NOTIFICATION* pNotifica
         CancelDelayedShutdown();
         if (!QueueAdmission(AdmissionRequest::Logon, dwSessionId, 0)) {
             serviceOpts.Reload();
-            StartMonitoringSession(dwSessionId);
+            StartMonitoringSession(GetServiceLink(), dwSessionId);
         }
         break;
     case WTS_CONSOLE_CONNECT:
@@ -61,7 +63,7 @@ void OnSessionChange(DWORD dwEventType, const WTSSESSION_NOTIFICATION* pNotifica
         if (CountActiveSessions() > 0)
             CancelDelayedShutdown();
         if (!QueueAdmission(AdmissionRequest::Connect, dwSessionId, 0))
-            StartMonitoringSession(dwSessionId);
+            StartMonitoringSession(GetServiceLink(), dwSessionId);
         break;
     case WTS_CONSOLE_DISCONNECT:
     case WTS_REMOTE_DISCONNECT:

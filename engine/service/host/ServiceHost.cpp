@@ -1,8 +1,10 @@
-// Process-wide state of the service, the rescan of all sessions and the end of monitoring.
+// Process-wide state of the service, its link to the rooms it starts, the rescan of all
+// sessions and the end of monitoring.
 #include "engine/service/host/ServiceHost.h"
 #include "foundation/WtsApi32.h"
-#include "engine/service/admission/Admission.h"
+#include "engine/service/admission/AdmissionSession.h"
 #include "engine/service/admission/AdmissionWorker.h"
+#include "engine/service/power/BackgroundThread.h"
 #include "engine/service/host/EventLog.h"
 #include "engine/service/session/Monitoring.h"
 #include "engine/service/session/Signals.h"
@@ -13,54 +15,31 @@
 SharedOpts serviceOpts;
 wchar_t szComputerName[16] = L"";
 
-int EnumerateAdmissibleSessions(std::vector<DWORD>& ids)
-{
-    ids.clear();
-    WTS_SESSION_INFOW* pSessions = nullptr;
-    DWORD dwCount = 0;
-    if (!WtsApi32::WTSEnumerateSessionsW(WTS_CURRENT_SERVER_HANDLE, 0, 1, &pSessions, &dwCount))
-        return 0;
-    int bOk = 1;
-    try {
-        for (DWORD i = 0; i < dwCount; ++i) {
-            if (IsAdmissibleSessionState(pSessions[i].State))
-                ids.push_back(pSessions[i].SessionId);
-        }
-    } catch (...) {
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        bOk = 0;
-    }
-    WtsApi32::WTSFreeMemory(pSessions);
-    return bOk;
-}
+namespace {
 
-void RescanSessionsNow(int bForceReload, void (*pfnAdmit)(DWORD dwSessionId))
+class HostLink : public ServiceLink {
+public:
+    SharedOpts& GetOpts() override { return serviceOpts; }
+    const wchar_t* GetThisComputerName() override { return szComputerName; }
+    void RescanAllSessions(int bForceReload) override { MonitorAllSessions(bForceReload); }
+    void RescanAllSessionsIn(DWORD dwDelayMs) override { RequestDelayedRescan(dwDelayMs); }
+    int CountActiveSessions() override { return ::CountActiveSessions(); }
+    void OnSessionLeft() override { StartCountdownWhenNobodyActive(); }
+};
+
+}  // namespace
+
+ServiceLink& GetServiceLink()
 {
-    int bChanged = 1;
-    serviceOpts.Reload(bForceReload ? nullptr : &bChanged);
-    if (!bChanged)
-        return;
-    std::shared_ptr<const MyOpts> pOpts = serviceOpts.Get();
-    if (!pOpts)
-        return;
-    if (!pOpts->bEnable) {
-        ReportServiceEvent(MSG_NOT_ENABLED_RESCAN);
-        return;
-    }
-    std::vector<DWORD> ids;
-    if (!EnumerateAdmissibleSessions(ids)) {
-        RequestDelayedRescan(15000);
-        return;
-    }
-    for (DWORD id : ids)
-        pfnAdmit(id);
+    static HostLink link;
+    return link;
 }
 
 void MonitorAllSessions(int bForceReload)
 {
     if (QueueAdmission(AdmissionRequest::Rescan, 0, bForceReload))
         return;
-    RescanSessionsNow(bForceReload, StartMonitoringSession);
+    RescanSessionsNow(GetServiceLink(), bForceReload, StartMonitoringSession);
 }
 
 int CountActiveSessions()
@@ -82,6 +61,15 @@ void StartCountdownWhenNobodyActive()
 {
     if (CountActiveSessions() == 0 && IsBackgroundThreadAlive())
         BeginDelayedShutdown();
+}
+
+void SetMonitoringQuit(int bQuit)
+{
+    SetSessionThreadsQuit(bQuit);
+    if (!bQuit)
+        return;
+    WakeAdmissionWorker();
+    KVThreadBkg::Wake();
 }
 
 void ClearQuit()

@@ -7,7 +7,6 @@
 #include "engine/service/session/KVThread.h"
 #include "engine/service/session/Monitoring.h"
 #include "engine/service/power/PowerCountdown.h"
-#include "engine/service/host/ServiceHost.h"
 #include "foundation/CritSec.h"
 #include <userenv.h>
 
@@ -19,7 +18,6 @@ KVThreadBkg* KVThreadBkg::pThreadBkg = nullptr;
 PowerApi* KVThreadBkg::pPower = &GetSystemPowerApi();
 DWORD (*KVThreadBkg::pfnGetTickCount)() = SystemTickCount;
 DWORD KVThreadBkg::dwPollMs = kMaxWaitMs;
-int (*KVThreadBkg::pfnCountActiveSessions)() = CountActiveSessions;
 
 namespace {
 
@@ -32,6 +30,7 @@ DWORD SystemTickCount()
 // through a pointer to an object that may be deleting itself.
 struct BackgroundSchedule {
     CritSec critSec;
+    ServiceLink* pLink = nullptr;  // the host's, from the first start on
     DueTime refresh;
     PowerCountdown countdown;
     Event wake;  // auto-reset, unnamed: a due time changed, or the quit flag is set
@@ -64,7 +63,7 @@ void ReportPowerOutcome(const PowerOutcome& out)
 
 }  // namespace
 
-KVThreadBkg::KVThreadBkg() : CSThreadEx(1)
+KVThreadBkg::KVThreadBkg(ServiceLink& hostLink) : CSThreadEx(1), link(hostLink)
 {
 }
 
@@ -112,21 +111,21 @@ void KVThreadBkg::OnTimeout()
         bPower = Schedule().countdown.TakeDue(dwNow);
     }
     if (bRefresh)
-        MonitorAllSessions(1);
+        link.RescanAllSessions(1);
     if (!bPower)
         return;
     // A session may have become active since the countdown began (a reconnect whose
     // notification came late or never): somebody uses the computer, so nothing is done.
     // The next log-off or disconnect that leaves nobody active starts a new countdown.
-    if (pfnCountActiveSessions() > 0)
+    if (link.CountActiveSessions() > 0)
         return;
-    std::shared_ptr<const MyOpts> pOpts = serviceOpts.Get();
+    std::shared_ptr<const MyOpts> pOpts = link.GetOpts().Get();
     if (!pOpts)
         return;
     PowerOutcome out;
     RunPowerAction(pOpts->bShutdown, pOpts->nShutdownAction, *pPower, out);
     ReportPowerOutcome(out);
-    pOpts = serviceOpts.Get();
+    pOpts = link.GetOpts().Get();
     if (!pOpts)
         return;
     CritSecLock lock(Schedule().critSec);
@@ -159,7 +158,7 @@ DWORD KVThreadBkg::DoThreadEx()
         if (dwWait == WAIT_FAILED)
             Sleep(1000);
         else if (policyChanged.hObject && dwWait == WAIT_OBJECT_0)
-            MonitorAllSessions(0);
+            link.RescanAllSessions(0);
         OnTimeout();
     }
 
@@ -168,9 +167,9 @@ DWORD KVThreadBkg::DoThreadEx()
     return 0;
 }
 
-int StartBackgroundThread()
+int StartBackgroundThread(ServiceLink& link)
 {
-    KVThreadBkg* pThread = new (std::nothrow) KVThreadBkg();
+    KVThreadBkg* pThread = new (std::nothrow) KVThreadBkg(link);
     if (!pThread) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return 0;
@@ -182,6 +181,7 @@ int StartBackgroundThread()
             return 1;
         }
         KVThreadBkg::pThreadBkg = pThread;
+        Schedule().pLink = &link;
         if (!Schedule().wake.hObject)
             Schedule().wake.CreateOrOpen(nullptr, 0, 0, 0, nullptr);
         Schedule().refresh.Clear();
@@ -203,7 +203,12 @@ int IsBackgroundThreadAlive()
 
 void BeginDelayedShutdown()
 {
-    std::shared_ptr<const MyOpts> pOpts = serviceOpts.Get();
+    ServiceLink* pLink = nullptr;
+    {
+        CritSecLock lock(Schedule().critSec);
+        pLink = Schedule().pLink;
+    }
+    std::shared_ptr<const MyOpts> pOpts = pLink ? pLink->GetOpts().Get() : nullptr;
     if (!pOpts)
         return;
     CritSecLock lock(Schedule().critSec);

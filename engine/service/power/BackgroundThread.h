@@ -5,6 +5,7 @@
 #include "foundation/Event.h"
 #include "foundation/Thread.h"
 #include "engine/service/power/PowerAction.h"
+#include "engine/service/session/ServiceLink.h"
 
 class KVThreadBkg : public CSThreadEx {
 public:
@@ -17,13 +18,13 @@ public:
     // Tick source and the longest wait (kMaxWaitMs); tests shorten them.
     static DWORD (*pfnGetTickCount)();
     static DWORD dwPollMs;
-    // Asked just before the power action: with an active session it is not carried out.
-    static int (*pfnCountActiveSessions)();
 
     // Set by Group Policy when it has been applied to the computer.
     Event policyChanged;
 
-    KVThreadBkg();
+    // The thread asks the host through hostLink for rescans, the settings and, just before the
+    // power action, the active sessions: with one the action is not carried out.
+    explicit KVThreadBkg(ServiceLink& hostLink);
     // Clears pThreadBkg under the schedule's lock.
     ~KVThreadBkg() override;
 
@@ -35,6 +36,8 @@ public:
     static void Wake();
 
 private:
+    ServiceLink& link;
+
     void OnTimeout();
     // Milliseconds until the next refresh or power action, at most dwPollMs.
     DWORD GetWaitMs();

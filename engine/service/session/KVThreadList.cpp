@@ -1,21 +1,15 @@
 // The service's view of its per-session threads: quit flag, count, lock state, log-off.
-#include "engine/service/admission/AdmissionWorker.h"
-#include "engine/service/power/BackgroundThread.h"
 #include "engine/service/session/KVThread.h"
 #include "engine/service/session/Monitoring.h"
 
-void SetMonitoringQuit(int bQuit)
+void SetSessionThreadsQuit(int bQuit)
 {
     InterlockedExchange(&KVThread::bQuit, bQuit ? 1 : 0);
     if (!bQuit)
         return;
-    {
-        CritSecLock lock(KVThread::critSec);
-        for (CSListNode* p = KVThread::list.GetHead(); p; p = CSList::GetNext(p))
-            static_cast<KVThread*>(p->pItem)->Wake();
-    }
-    WakeAdmissionWorker();
-    KVThreadBkg::Wake();
+    CritSecLock lock(KVThread::critSec);
+    for (CSListNode* p = KVThread::list.GetHead(); p; p = CSList::GetNext(p))
+        static_cast<KVThread*>(p->pItem)->Wake();
 }
 
 int GetMonitoredSessionCount()

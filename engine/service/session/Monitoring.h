@@ -1,17 +1,18 @@
 // What the service host calls of the monitoring side: session admission, the per-session
 // threads and the background thread. The host calls these on its dispatcher thread, its
-// ServiceMain thread and its admission worker (AdmissionWorker.h); the background thread
-// calls MonitorAllSessions (ServiceHost.h) back.
+// ServiceMain thread and its admission worker (AdmissionWorker.h); what these need of the
+// host goes through the ServiceLink it hands them.
 #pragma once
 #include <windows.h>
+#include "engine/service/session/ServiceLink.h"
 
 // Admission of one session: decides, logs and starts its per-session thread. Sessions that
 // already have a thread are left alone.
-void StartMonitoringSession(DWORD dwSessionId);
+void StartMonitoringSession(ServiceLink& link, DWORD dwSessionId);
 
 // The quit flag of every service thread (KVThread::bQuit); setting it wakes the per-session
-// threads, the admission worker and the background thread, which then end at once.
-void SetMonitoringQuit(int bQuit);
+// threads, which then end at once. The host's SetMonitoringQuit (ServiceHost.h) calls it.
+void SetSessionThreadsQuit(int bQuit);
 
 // Number of per-session threads that exist (under the list lock).
 int GetMonitoredSessionCount();
@@ -21,7 +22,8 @@ void SetSessionLocked(DWORD dwSessionId, int bLocked);
 void EndSessionMonitoring(DWORD dwSessionId);
 
 // Creates and starts the background thread (KVThreadBkg::pThreadBkg); nonzero when it runs.
-int StartBackgroundThread();
+// The thread reaches the host only through link.
+int StartBackgroundThread(ServiceLink& link);
 // Nonzero while the background thread object exists.
 int IsBackgroundThreadAlive();
 // Power-action countdown of the background thread; nothing when there is no such thread.

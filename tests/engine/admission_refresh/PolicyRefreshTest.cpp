@@ -84,7 +84,7 @@ TEST_F(PolicyRefresh, UnchangedSettingsAdmitNoSessionAndWriteNoEvent)
     StoreSettings(10);
     ASSERT_TRUE(serviceOpts.Reload()) << GetLastError();
     EventRecorder events;
-    ASSERT_TRUE(StartBackgroundThread());
+    ASSERT_TRUE(StartBackgroundThread(GetServiceLink()));
 
     // The thread registers its notification event first thing.
     ASSERT_TRUE(WaitUntil([] { return KVThreadBkg::SignalPolicyChanged() != 0; }));
