@@ -178,6 +178,39 @@ int DlgMainFlowOps::StopAndDeleteService(DWORD* pdwError)
     return bDone;
 }
 
+void DlgMainTargetOps::UpdateData()
+{
+    pDlg->UpdateData();
+}
+
+int DlgMainTargetOps::AskApplyChanges()
+{
+    return pDlg->AskApplyChanges();
+}
+
+void DlgMainTargetOps::LoadOpts(MyOpts& opts)
+{
+    opts.Load();
+}
+
+void DlgMainTargetOps::ShowGPOLoadFailed(HRESULT hr)
+{
+    if (hr)
+        MsgHRESULT(pDlg->hWnd, hr, MB_ICONERROR, -IDS_CFG_GPO_LOAD_FAILED);
+    else
+        Msg(pDlg->hWnd, MB_ICONERROR, StringIdArg(-IDS_CFG_GPO_LOAD_FAILED));
+}
+
+void DlgMainTargetOps::UpdateControls()
+{
+    pDlg->UpdateControls();
+}
+
+void DlgMainTargetOps::RefreshStatus()
+{
+    pDlg->RefreshStatus();
+}
+
 // The dialog.
 
 DlgMain::DlgMain() : CSDlgMain(-101), status(GetTickCount())
@@ -390,7 +423,7 @@ void DlgMain::OnButtonClicked(int nId)
         break;
     default:
         // The target menu and switches and the two lists' "+" and "-".
-        OnTargetCommand(nId);
+        targets.OnCommand(hWnd, Model(), nId);
         break;
     }
 }
