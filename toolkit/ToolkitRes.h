@@ -1,4 +1,4 @@
-// Resource ids of the toolkit's strings in the engine library.
+// Resource ids of the toolkit's strings; the engine library's resource script holds the strings.
 #pragma once
 
 #define IDS_HTMLHELP_UNSUPPORTED 20010
