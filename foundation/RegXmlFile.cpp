@@ -168,14 +168,14 @@ int ExportRegXmlTree(const RegXmlTree& tree, const wchar_t* pszPath)
     }
 }
 
-int ExportRegKey(HWND, HKEY hKey, const wchar_t* pszPath, int bQuiet)
+int ExportRegKey(HWND, HKEY hKey, const wchar_t* pszPath)
 {
     if (!hKey) {
         SetLastError(ERROR_INVALID_HANDLE);
         return 0;
     }
     try {
-        RegXmlTree tree(nullptr, bQuiet);
+        RegXmlTree tree;
         BorrowedKey key(hKey);
         ReadRegKeyToTree(key, tree);
         return ExportRegXmlTree(tree, pszPath);
@@ -185,7 +185,7 @@ int ExportRegKey(HWND, HKEY hKey, const wchar_t* pszPath, int bQuiet)
     }
 }
 
-int ImportRegKey(HWND hOwner, HKEY hKey, const wchar_t* pszPath, int bQuiet)
+int ImportRegKey(HKEY hKey, const wchar_t* pszPath, XmlParseError* pError)
 {
     if (!pszPath || !*pszPath) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -204,9 +204,9 @@ int ImportRegKey(HWND hOwner, HKEY hKey, const wchar_t* pszPath, int bQuiet)
             SetLastError(ERROR_INVALID_HANDLE);
             return 0;
         }
-        RegXmlTree tree(nullptr, bQuiet);
+        RegXmlTree tree;
         const wchar_t* pszText = text.c_str();
-        if (!tree.Get(hOwner, pszText))
+        if (!tree.Get(pszText, pError))
             return 0;
         if (!IsRegXmlTreeWritable(tree)) {
             SetLastError(ERROR_INVALID_DATA);

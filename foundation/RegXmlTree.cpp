@@ -101,7 +101,7 @@ void RegXmlTreeItem::GetBin(void* pBuf, DWORD cbBuf) const
 
 CSTree* RegXmlTree::CreateTree(CSTreeNode* pParentNode)
 {
-    return new RegXmlTree(pParentNode, bQuiet);
+    return new RegXmlTree(pParentNode);
 }
 
 XmlTreeItem* RegXmlTree::CreateTreeItem(const wchar_t* pszName, const wchar_t* pszBody)

@@ -47,7 +47,7 @@ public:
 
 class RegXmlTree : public XmlTree {
 public:
-    explicit RegXmlTree(CSTreeNode* pParentNode = nullptr, int bQuietFlag = 0) : XmlTree(pParentNode) { bQuiet = bQuietFlag; }
+    explicit RegXmlTree(CSTreeNode* pParentNode = nullptr) : XmlTree(pParentNode) {}
 
     CSTree* CreateTree(CSTreeNode* pParentNode) override;
     XmlTreeItem* CreateTreeItem(const wchar_t* pszName, const wchar_t* pszBody) override;
@@ -76,12 +76,13 @@ int IsRegXmlTreeWritable(const RegXmlTree& tree);
 // Writes the key's document to the file, UTF-16LE with a byte-order mark. The file is
 // written beside the target first and then replaces it in one step, so a failed write
 // leaves any previous file as it was. The caller's handle stays open. Nonzero on success.
-int ExportRegKey(HWND hOwner, HKEY hKey, const wchar_t* pszPath, int bQuiet);
+int ExportRegKey(HWND hOwner, HKEY hKey, const wchar_t* pszPath);
 // Writes a document to the file in the same way.
 int ExportRegXmlTree(const RegXmlTree& tree, const wchar_t* pszPath);
 // Replaces the key's content by the file's. A file that cannot be read or parsed, or that
-// names an invalid key or value, fails with the key untouched. Nonzero on success.
-int ImportRegKey(HWND hOwner, HKEY hKey, const wchar_t* pszPath, int bQuiet);
+// names an invalid key or value, fails with the key untouched; a parse error goes to pError
+// when given (its place counted in the file's decoded text). Nonzero on success.
+int ImportRegKey(HKEY hKey, const wchar_t* pszPath, XmlParseError* pError = nullptr);
 
 // The text of a settings file's bytes: UTF-16 in either byte order and UTF-8 by their
 // byte-order marks, else the ANSI code page; in 8-bit text, control characters other than

@@ -2,8 +2,6 @@
 #include "foundation/XmlTree.h"
 #include "foundation/XmlEntities.h"
 #include "foundation/XmlTreeRes.h"
-#include "toolkit/Msg.h"
-#include "toolkit/StringId.h"
 #include <new>
 #include <wchar.h>
 
@@ -237,15 +235,33 @@ public:
     }
 };
 
+void ReportParseError(XmlParseError* pError, int nStringId, const wchar_t* pszStart, const wchar_t* pszAt)
+{
+    if (!pError)
+        return;
+    pError->nStringId = nStringId;
+    pError->nLine = XmlTree::nParseLineNo;
+    pError->nPos = static_cast<size_t>(pszAt - pszStart);
+    int n = 0;
+    while (n < 20 && pszAt[n]) {
+        pError->szAt[n] = pszAt[n];
+        ++n;
+    }
+    pError->szAt[n] = 0;
+}
+
 } // namespace
 
-int XmlTree::Get(HWND hOwner, const wchar_t*& pszText)
+int XmlTree::Get(const wchar_t*& pszText, XmlParseError* pError)
 {
     nParseLineNo = 1;
+    if (pError)
+        *pError = XmlParseError();
     if (!pszText) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
+    const wchar_t* const pszStart = pszText;
     Parser parser(pszText);
     int nError = 0;
     try {
@@ -258,8 +274,7 @@ int XmlTree::Get(HWND hOwner, const wchar_t*& pszText)
             SetProlog(std::wstring(pStart, pPrologEnd).c_str());
         if (!*parser.p) {
             pszText = parser.p;
-            if (!bQuiet)
-                MsgFmt(hOwner, MB_ICONHAND, StringIdArg(-IDS_XML_NO_DATA));
+            ReportParseError(pError, IDS_XML_NO_DATA, pszStart, parser.p);
             SetLastError(ERROR_INVALID_DATA);
             return 0;
         }
@@ -276,25 +291,9 @@ int XmlTree::Get(HWND hOwner, const wchar_t*& pszText)
     }
     pszText = parser.p;
     if (nError) {
-        ShowParseError(hOwner, nError, parser.p);
+        ReportParseError(pError, nError, pszStart, parser.p);
         SetLastError(ERROR_INVALID_DATA);
         return 0;
     }
     return 1;
-}
-
-void XmlTree::ShowParseError(HWND hOwner, int nStringId, const wchar_t* pszAt) const
-{
-    if (bQuiet)
-        return;
-    wchar_t szError[256];
-    LoadStringById(-nStringId, szError, 256);
-    wchar_t szAt[21];
-    int n = 0;
-    while (n < 20 && pszAt && pszAt[n]) {
-        szAt[n] = pszAt[n];
-        ++n;
-    }
-    szAt[n] = 0;
-    MsgFmt(hOwner, MB_ICONHAND, StringIdArg(-IDS_XML_PARSE_ERROR), static_cast<int>(nParseLineNo), szError, szAt);
 }

@@ -243,10 +243,7 @@ XmlTreeItem* XmlTree::AddItem(XmlTreeItem* pItem)
 
 XmlTree* XmlTree::NewChild(CSTreeNode* pNode)
 {
-    XmlTree* pChild = static_cast<XmlTree*>(AddChild(pNode));
-    if (pChild)
-        pChild->bQuiet = bQuiet;
-    return pChild;
+    return static_cast<XmlTree*>(AddChild(pNode));
 }
 
 XmlTree* XmlTree::AddSubTree(XmlTreeItem* pItem)

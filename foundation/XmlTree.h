@@ -121,6 +121,17 @@ private:
     AttribList listAttr;
 };
 
+// Why XmlTree::Get failed: the string id of the error text (XmlTreeRes.h; IDS_XML_NO_DATA
+// when the document holds no element), the line and the character offset in the text where
+// the error was noticed, and the text from there on (at most 20 characters). The caller
+// shows it; nStringId 0: no parse error (a document that did not fit in memory).
+struct XmlParseError {
+    int nStringId = 0;
+    unsigned int nLine = 0;
+    size_t nPos = 0;
+    wchar_t szAt[21] = {};
+};
+
 // One level of an XML document. The root level also holds the prolog. One Get and one Put
 // at a time per process (nParseLineNo is process-wide).
 class XmlTree : public CSTree {
@@ -134,8 +145,6 @@ public:
     static const int nMaxParseDepth = 8;
     static unsigned int nParseLineNo;
 
-    int bQuiet = 0;
-
     explicit XmlTree(CSTreeNode* pParentNode = nullptr);
     ~XmlTree() override = default;
 
@@ -145,10 +154,10 @@ public:
     virtual XmlTreeItem* CreateTreeItem(const wchar_t* pszName, const wchar_t* pszBody);
 
     // Parses pszText into this tree; nonzero on success. pszText is left where parsing
-    // stopped. On failure the elements parsed so far stay, the error is shown unless
-    // bQuiet is set, and the last error is ERROR_INVALID_DATA (ERROR_NOT_ENOUGH_MEMORY
-    // when the document does not fit in memory).
-    int Get(HWND hOwner, const wchar_t*& pszText);
+    // stopped. On failure the elements parsed so far stay, the error goes to pError when
+    // given, and the last error is ERROR_INVALID_DATA (ERROR_NOT_ENOUGH_MEMORY when the
+    // document does not fit in memory).
+    int Get(const wchar_t*& pszText, XmlParseError* pError = nullptr);
     // Writes the tree as text and returns the number of characters, the terminating zero
     // included at the root. A null pszOut only counts; otherwise pszOut is advanced.
     size_t Put(wchar_t*& pszOut) const;
@@ -181,10 +190,9 @@ public:
     CSTreeNode* FindNode(const XmlTreeItem* pItem) const;
 
 private:
-    // Gives pNode a new child tree of this tree's kind, with this tree's quiet flag.
+    // Gives pNode a new child tree of this tree's kind.
     XmlTree* NewChild(CSTreeNode* pNode);
     size_t PutLevel(wchar_t*& pszOut, int nDepth) const;
-    void ShowParseError(HWND hOwner, int nStringId, const wchar_t* pszAt) const;
 
     std::wstring strProlog;
     bool bHasProlog = false;

@@ -4,7 +4,7 @@
 #include "toolkit/StringId.h"
 #include "foundation/ProductInfo.h"
 #include "foundation/RegKey.h"
-#include "engine/res/ToolkitRes.h"
+#include "toolkit/ToolkitRes.h"
 #include <string.h>
 
 namespace {

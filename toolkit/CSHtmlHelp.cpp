@@ -5,7 +5,7 @@
 #include "toolkit/StringId.h"
 #include "foundation/ProductInfo.h"
 #include "foundation/SystemLibrary.h"
-#include "engine/res/ToolkitRes.h"
+#include "toolkit/ToolkitRes.h"
 #include <stdio.h>
 #include <wchar.h>
 

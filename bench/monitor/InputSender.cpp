@@ -13,7 +13,7 @@
 //                                    timing each from SendInput to the session's activity
 //                                    event; prints the median, the 99th percentile and the
 //                                    maximum
-#include "engine/service/Signals.h"
+#include "engine/service/session/Signals.h"
 #include "foundation/Event.h"
 #include <algorithm>
 #include <stdio.h>

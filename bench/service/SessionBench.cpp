@@ -12,8 +12,8 @@
 #include <stdlib.h>
 #include <string.h>
 #include <vector>
-#include "engine/service/KVThread.h"
-#include "engine/service/Monitoring.h"
+#include "engine/service/session/KVThread.h"
+#include "engine/service/session/Monitoring.h"
 
 namespace {
 
@@ -157,11 +157,11 @@ DWORD EndSessions(DWORD* pdwStart = nullptr)
     const DWORD dwStart = ::GetTickCount();
     if (pdwStart)
         *pdwStart = dwStart;
-    SetMonitoringQuit(1);
+    SetSessionThreadsQuit(1);
     while (KVThread::GetThreadCount() > 0)
         Sleep(1);
     const DWORD dwMs = ::GetTickCount() - dwStart;
-    SetMonitoringQuit(0);
+    SetSessionThreadsQuit(0);
     return dwMs;
 }
 

@@ -10,8 +10,8 @@
 #include "engine/entry/Roles.h"
 #include "engine/res/ConfigRes.h"
 #include "engine/res/WarningRes.h"
-#include "engine/service/ServiceControl.h"
-#include "engine/service/Signals.h"
+#include "engine/service/host/ServiceControl.h"
+#include "engine/service/session/Signals.h"
 #include "foundation/CpuUsage.h"
 #include "foundation/SystemApi.h"
 #include "foundation/WinVersion.h"
@@ -176,6 +176,39 @@ int DlgMainFlowOps::StopAndDeleteService(DWORD* pdwError)
     const int bDone = ::StopAndDeleteService();
     *pdwError = bDone ? ERROR_SUCCESS : GetLastError();
     return bDone;
+}
+
+void DlgMainTargetOps::UpdateData()
+{
+    pDlg->UpdateData();
+}
+
+int DlgMainTargetOps::AskApplyChanges()
+{
+    return pDlg->AskApplyChanges();
+}
+
+void DlgMainTargetOps::LoadOpts(MyOpts& opts)
+{
+    opts.Load();
+}
+
+void DlgMainTargetOps::ShowGPOLoadFailed(HRESULT hr)
+{
+    if (hr)
+        MsgHRESULT(pDlg->hWnd, hr, MB_ICONERROR, -IDS_CFG_GPO_LOAD_FAILED);
+    else
+        Msg(pDlg->hWnd, MB_ICONERROR, StringIdArg(-IDS_CFG_GPO_LOAD_FAILED));
+}
+
+void DlgMainTargetOps::UpdateControls()
+{
+    pDlg->UpdateControls();
+}
+
+void DlgMainTargetOps::RefreshStatus()
+{
+    pDlg->RefreshStatus();
 }
 
 // The dialog.
@@ -390,7 +423,7 @@ void DlgMain::OnButtonClicked(int nId)
         break;
     default:
         // The target menu and switches and the two lists' "+" and "-".
-        OnTargetCommand(nId);
+        targets.OnCommand(hWnd, Model(), nId);
         break;
     }
 }

@@ -2,9 +2,10 @@
 // Policy Object: edits the option set, applies it, and shows the status panel.
 #pragma once
 #include "engine/config/CustomMsgText.h"
-#include "engine/config/PickUsers.h"
+#include "engine/config/DlgMainTargets.h"
 #include "engine/config/SettingsFlow.h"
 #include "engine/config/StatusPanel.h"
+#include "engine/config/Targets.h"
 #include "engine/settings/MyConfig.h"
 #include "engine/settings/MyOpts.h"
 #include "toolkit/CSComboBase.h"
@@ -41,6 +42,21 @@ public:
 private:
     DlgMain* pDlg;
     HCURSOR hCursorBefore = nullptr;
+};
+
+// The dialog's side of the target switches: its controls, its question and its message box.
+class DlgMainTargetOps : public TargetOps {
+public:
+    explicit DlgMainTargetOps(DlgMain* pDialog) : pDlg(pDialog) {}
+    void UpdateData() override;
+    int AskApplyChanges() override;
+    void LoadOpts(MyOpts& opts) override;
+    void ShowGPOLoadFailed(HRESULT hr) override;
+    void UpdateControls() override;
+    void RefreshStatus() override;
+
+private:
+    DlgMain* pDlg;
 };
 
 class DlgMain : public CSDlgMain {
@@ -85,19 +101,12 @@ public:
     void RefreshStatus();
     void UninstallIfCtrlAlt();
 
-    // The target menu, the target switches and the "+" and "-" of the two lists
-    // (DlgMainTargets.cpp). OnTargetCommand returns 1 when nId is one of their commands.
-    int OnTargetCommand(int nId);
-    void ShowTargetMenu();
-    void AddUsersGroups(int bApplyTo);
-    void RemoveSelected(int bApplyTo);
-    int AddPickedObject(DS_SELECTION* pItem, int bApplyTo);
-    static int AddPickedToApplyTo(void* pContext, DS_SELECTION* pItem, int nIndex);
-    static int AddPickedToExclude(void* pContext, DS_SELECTION* pItem, int nIndex);
-
 private:
     friend class DlgMainFlowOps;
     DlgMainFlowOps flowOps{this};
+    DlgMainTargetOps targetOps{this};
+    // The target menu, the target switches and the "+" and "-" of the two lists.
+    DlgMainTargets targets{targetOps, listInclude, listExclude, szComputerName};
     SettingsModel Model() { return SettingsModel{config, optsSaved, opts}; }
     int IsTargetGPO() const { return config.IsGPO(); }
     void StartService();

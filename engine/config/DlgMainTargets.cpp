@@ -1,33 +1,11 @@
 // The main dialog's target menu and switches, and the "+" and "-" of its two lists; the
 // decisions live in Targets and PickUsers.
-#include "engine/config/DlgMain.h"
-#include "engine/config/PickUsers.h"
-#include "engine/config/Targets.h"
+#include "engine/config/DlgMainTargets.h"
 #include "engine/res/ConfigRes.h"
 #include "toolkit/Msg.h"
 #include "toolkit/StringId.h"
 
 namespace {
-
-class DlgMainTargetOps : public TargetOps {
-public:
-    explicit DlgMainTargetOps(DlgMain* pDialog) : pDlg(pDialog) {}
-    void UpdateData() override { pDlg->UpdateData(); }
-    int AskApplyChanges() override { return pDlg->AskApplyChanges(); }
-    void LoadOpts(MyOpts& opts) override { opts.Load(); }
-    void ShowGPOLoadFailed(HRESULT hr) override
-    {
-        if (hr)
-            MsgHRESULT(pDlg->hWnd, hr, MB_ICONERROR, -IDS_CFG_GPO_LOAD_FAILED);
-        else
-            Msg(pDlg->hWnd, MB_ICONERROR, StringIdArg(-IDS_CFG_GPO_LOAD_FAILED));
-    }
-    void UpdateControls() override { pDlg->UpdateControls(); }
-    void RefreshStatus() override { pDlg->RefreshStatus(); }
-
-private:
-    DlgMain* pDlg;
-};
 
 // One of the dialog's list boxes as the place picked entries go.
 class ListBoxPicked : public PickedList {
@@ -47,22 +25,27 @@ private:
 
 } // namespace
 
-int DlgMain::OnTargetCommand(int nId)
+DlgMainTargets::DlgMainTargets(TargetOps& ops, CSListBox& listApplyTo, CSListBox& listExcluded,
+                               const wchar_t* pszComputer)
+    : targetOps(ops), listInclude(listApplyTo), listExclude(listExcluded), pszComputerName(pszComputer)
 {
-    DlgMainTargetOps ops(this);
-    SettingsModel m = Model();
+}
+
+int DlgMainTargets::OnCommand(HWND hDlg, SettingsModel m, int nId)
+{
+    hWnd = hDlg;
     switch (nId) {
     case IDC_CFG_MANAGE:
         ShowTargetMenu();
         return 1;
     case IDM_CFG_THIS_COMPUTER:
-        SwitchToComputer(m, ops);
+        SwitchToComputer(m, targetOps);
         return 1;
     case IDM_CFG_GPO: {
         wchar_t szPath[MyConfig::nPathChars];
         wchar_t szName[MyConfig::nPathChars];
         const HRESULT hr = BrowseForGPOPath(hWnd, szPath, szName, MyConfig::nPathChars);
-        SwitchToGPO(m, ops, hr, szPath);
+        SwitchToGPO(m, targetOps, hr, szPath);
         return 1;
     }
     case IDC_CFG_INCLUDE_ADD:
@@ -78,7 +61,7 @@ int DlgMain::OnTargetCommand(int nId)
     }
 }
 
-void DlgMain::ShowTargetMenu()
+void DlgMainTargets::ShowTargetMenu()
 {
     HMENU hMenu = CreatePopupMenu();
     if (!hMenu)
@@ -100,7 +83,7 @@ void DlgMain::ShowTargetMenu()
         PostMessageW(hWnd, WM_COMMAND, MAKEWPARAM(nCmd, 0), 0);
 }
 
-void DlgMain::AddUsersGroups(int bApplyTo)
+void DlgMainTargets::AddUsersGroups(int bApplyTo)
 {
     IDataObject* pSelection = nullptr;
     if (!PickUsersGroups(hWnd, PickKindAll, &pSelection, PickJoinUnknown))
@@ -109,25 +92,25 @@ void DlgMain::AddUsersGroups(int bApplyTo)
     pSelection->Release();
 }
 
-int DlgMain::AddPickedToApplyTo(void* pContext, DS_SELECTION* pItem, int)
+int DlgMainTargets::AddPickedToApplyTo(void* pContext, DS_SELECTION* pItem, int)
 {
-    static_cast<DlgMain*>(pContext)->AddPickedObject(pItem, 1);
+    static_cast<DlgMainTargets*>(pContext)->AddPickedObject(pItem, 1);
     return 1;
 }
 
-int DlgMain::AddPickedToExclude(void* pContext, DS_SELECTION* pItem, int)
+int DlgMainTargets::AddPickedToExclude(void* pContext, DS_SELECTION* pItem, int)
 {
-    static_cast<DlgMain*>(pContext)->AddPickedObject(pItem, 0);
+    static_cast<DlgMainTargets*>(pContext)->AddPickedObject(pItem, 0);
     return 1;
 }
 
-int DlgMain::AddPickedObject(DS_SELECTION* pItem, int bApplyTo)
+int DlgMainTargets::AddPickedObject(DS_SELECTION* pItem, int bApplyTo)
 {
     ListBoxPicked list(bApplyTo ? listInclude : listExclude, hWnd);
-    return AddPickedEntry(list, pItem, szComputerName);
+    return AddPickedEntry(list, pItem, pszComputerName);
 }
 
-void DlgMain::RemoveSelected(int bApplyTo)
+void DlgMainTargets::RemoveSelected(int bApplyTo)
 {
     CSListBox& list = bApplyTo ? listInclude : listExclude;
     const int nSel = list.GetCurSel();

@@ -1,7 +1,7 @@
 // The "/msg" role: hands the warning to the session's monitor, or shows it here.
 #include "engine/entry/Roles.h"
 #include "engine/monitor/LogoffWarning.h"
-#include "engine/service/Signals.h"
+#include "engine/service/session/Signals.h"
 #include "toolkit/CompanyMsg.h"
 
 void RunWarningRole(long nSessionId)

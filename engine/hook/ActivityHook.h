@@ -1,7 +1,7 @@
 // Interface of the activity hook library KVH64.DLL / KVH32.DLL, shared with the monitor.
 #pragma once
 #include <windows.h>
-#include "engine/service/Signals.h"
+#include "engine/service/session/Signals.h"
 
 // nKind is ACTIVITY_MOUSE or ACTIVITY_KEYBOARD. Called on the thread that called DoDllHook,
 // while it retrieves or dispatches messages.

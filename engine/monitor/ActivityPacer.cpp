@@ -1,6 +1,6 @@
 // ActivityPacer: report pacing, option filtering, processor threshold and session returns.
 #include "engine/monitor/ActivityPacer.h"
-#include "engine/service/Signals.h"
+#include "engine/service/session/Signals.h"
 #include <wtsapi32.h>
 
 int ActivityPacer::OnInput(const ActivityFilter& filter, int nKind, DWORD dwNow)

@@ -1,7 +1,7 @@
 // The log-off warning: text, full-screen monitor window, the MsgEx box.
 #include "engine/monitor/LogoffWarning.h"
-#include "engine/service/Signals.h"
-#include "engine/service/WarningText.h"
+#include "engine/service/session/Signals.h"
+#include "engine/service/session/WarningText.h"
 #include "foundation/ProductInfo.h"
 #include "toolkit/CSWnd.h"
 #include "toolkit/MsgEx.h"

@@ -1,7 +1,7 @@
 // Monitor_Wnd: activity reports, session returns, the end of the session, codes 301-304.
 #include "engine/monitor/Monitor_Wnd.h"
 #include "engine/monitor/LogoffWarning.h"
-#include "engine/service/Signals.h"
+#include "engine/service/session/Signals.h"
 #include "foundation/CpuUsage.h"
 #include "foundation/WtsApi32.h"
 #include "toolkit/CompanyMsg.h"

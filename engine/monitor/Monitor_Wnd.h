@@ -5,7 +5,7 @@
 #include "engine/monitor/ActivityPacer.h"
 #include "engine/monitor/CSTimer.h"
 #include "engine/monitor/HookWatch.h"
-#include "engine/service/Signals.h"
+#include "engine/service/session/Signals.h"
 #include "engine/settings/MyOpts.h"
 #include "foundation/Event.h"
 #include "toolkit/CSWnd.h"

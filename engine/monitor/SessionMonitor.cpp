@@ -5,7 +5,7 @@
 #include "engine/hook/ActivityHook.h"
 #include "engine/monitor/DLL_Loader.h"
 #include "engine/monitor/Monitor_Wnd.h"
-#include "engine/service/Signals.h"
+#include "engine/service/session/Signals.h"
 #include "toolkit/Msg.h"
 
 namespace {

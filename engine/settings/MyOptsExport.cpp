@@ -78,7 +78,7 @@ int MyOpts::Export(HWND, const wchar_t* pszPath)
     const wchar_t* pszRoot = GetRegKeyName();
     RegKey key;
     if (pszRoot && key.Open(pszRoot, pszRegTempKeyName, 0)) {
-        RegXmlTree tree(nullptr, 1);
+        RegXmlTree tree;
         ReadRegKeyToTree(key, tree);
         SortSettingsDocument(tree);
         nResult = ExportRegXmlTree(tree, pszPath);
@@ -91,7 +91,7 @@ int MyOpts::Export(HWND, const wchar_t* pszPath)
     return nResult;
 }
 
-int MyOpts::Import(HWND hOwner, const wchar_t* pszPath)
+int MyOpts::Import(HWND, const wchar_t* pszPath)
 {
     bTemp = 1;
     DelTemp();
@@ -99,7 +99,7 @@ int MyOpts::Import(HWND hOwner, const wchar_t* pszPath)
     const wchar_t* pszRoot = GetRegKeyName();
     RegKey key;
     if (pszRoot && key.Open(pszRoot, pszRegTempKeyName, 1)) {
-        nResult = ImportRegKey(hOwner, key.hKey, pszPath, 1);
+        nResult = ImportRegKey(key.hKey, pszPath);
         key.Close();
     }
     DWORD dwError = GetLastError();

@@ -2,7 +2,7 @@
 // idle, cancel and quit events, handed to a monitor window or, as inheritable duplicates
 // named on the command line, to a monitor process.
 #pragma once
-#include "engine/service/Signals.h"
+#include "engine/service/session/Signals.h"
 #include "foundation/Event.h"
 #include <gtest/gtest.h>
 #include <string>

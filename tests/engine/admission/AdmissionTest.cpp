@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
-#include "engine/service/Admission.h"
+#include "engine/service/admission/Admission.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <wtsapi32.h>
 #include "FakeThreadOps.h"
 #include "engine/entry/RunDoWinMain.h"
-#include "engine/service/BackgroundThread.h"
-#include "engine/service/KVThread.h"
-#include "engine/service/Monitoring.h"
-#include "engine/service/ServiceHost.h"
+#include "engine/service/power/BackgroundThread.h"
+#include "engine/service/session/KVThread.h"
+#include "engine/service/session/Monitoring.h"
+#include "engine/service/host/ServiceHost.h"
 #include "foundation/ProductInfo.h"
 #include "foundation/RegKey.h"
 #include "tests/standins/wtsapi32/WtsScript.h"
@@ -84,7 +84,7 @@ TEST_F(PolicyRefresh, UnchangedSettingsAdmitNoSessionAndWriteNoEvent)
     StoreSettings(10);
     ASSERT_TRUE(serviceOpts.Reload()) << GetLastError();
     EventRecorder events;
-    ASSERT_TRUE(StartBackgroundThread());
+    ASSERT_TRUE(StartBackgroundThread(GetServiceLink()));
 
     // The thread registers its notification event first thing.
     ASSERT_TRUE(WaitUntil([] { return KVThreadBkg::SignalPolicyChanged() != 0; }));

@@ -4,7 +4,7 @@
 // settings and resizing.
 #include "engine/config/DlgMain.h"
 #include "engine/res/ConfigRes.h"
-#include "engine/service/Signals.h"
+#include "engine/service/session/Signals.h"
 #include "foundation/ProductInfo.h"
 #include "toolkit/CompanyMsg.h"
 #include "toolkit/MsgExRes.h"

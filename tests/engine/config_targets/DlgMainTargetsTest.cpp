@@ -3,7 +3,7 @@
 // thread, with the GPO, GPO browser and object picker stand-ins of the test prefix.
 #include "engine/config/DlgMain.h"
 #include "engine/res/ConfigRes.h"
-#include "engine/service/Signals.h"
+#include "engine/service/session/Signals.h"
 #include "engine/settings/DataFolder.h"
 #include "foundation/ProductInfo.h"
 #include "foundation/RegKey.h"

@@ -1,7 +1,7 @@
 // Helpers for the tests of the real service in the test prefix.
 #include "RealServiceRig.h"
 #include "engine/entry/RunDoWinMain.h"
-#include "engine/service/Signals.h"
+#include "engine/service/session/Signals.h"
 #include "engine/settings/MyOpts.h"
 #include "foundation/ProductInfo.h"
 #include "foundation/RegKey.h"

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
-#include "engine/service/IdleClock.h"
+#include "engine/service/session/IdleClock.h"
 
 namespace {
 

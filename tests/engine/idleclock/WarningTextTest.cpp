@@ -1,7 +1,7 @@
 // The warning text: "%d" and "%%" replaced, nothing else interpreted; route and template.
 #include <gtest/gtest.h>
 #include <string>
-#include "engine/service/WarningText.h"
+#include "engine/service/session/WarningText.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The installer refuses a folder or deliverable that an account other than SYSTEM,
 // Administrators, TrustedInstaller or the installing administrator could change.
-#include "engine/service/InstallFolder.h"
+#include "engine/service/host/InstallFolder.h"
 #include <gtest/gtest.h>
 #include <aclapi.h>
 #include <sddl.h>

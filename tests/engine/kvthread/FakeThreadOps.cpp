@@ -1,7 +1,7 @@
 // A scripted system for per-session threads, and a recording event sink.
 #include "FakeThreadOps.h"
-#include "engine/service/EventLog.h"
-#include "engine/service/KVThread.h"
+#include "engine/service/host/EventLog.h"
+#include "engine/service/session/KVThread.h"
 #include <sddl.h>
 
 namespace {

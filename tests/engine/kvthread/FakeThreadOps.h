@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 #include <vector>
-#include "engine/service/KVThreadOps.h"
+#include "engine/service/session/KVThreadOps.h"
 #include "foundation/CritSec.h"
 
 struct RecordedEvent {

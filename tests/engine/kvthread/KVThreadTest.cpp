@@ -4,8 +4,8 @@
 #include <aclapi.h>
 #include <sddl.h>
 #include "FakeThreadOps.h"
-#include "engine/service/KVThread.h"
-#include "engine/service/Monitoring.h"
+#include "engine/service/session/KVThread.h"
+#include "engine/service/session/Monitoring.h"
 #include "engine/res/EventMessages.h"
 #include "foundation/ProductInfo.h"
 
@@ -23,13 +23,13 @@ protected:
     {
         pSaved = KVThread::pOps;
         KVThread::pOps = &ops;
-        SetMonitoringQuit(0);
+        SetSessionThreadsQuit(0);
     }
     void TearDown() override
     {
-        SetMonitoringQuit(1);
+        SetSessionThreadsQuit(1);
         EXPECT_TRUE(WaitUntil([] { return KVThread::GetThreadCount() == 0; })) << "every thread ends on quit";
-        SetMonitoringQuit(0);
+        SetSessionThreadsQuit(0);
         KVThread::pOps = pSaved;
     }
 
@@ -154,9 +154,9 @@ TEST_F(KVThreadTest, WarningRouteFollowsLockAndFullScreen)
             EXPECT_EQ(1 + 11, local.CountCalls(L"start "));
             EXPECT_EQ(10, local.CountCalls(L"pause 1000"));
         }
-        SetMonitoringQuit(1);
+        SetSessionThreadsQuit(1);
         ASSERT_TRUE(Ended());
-        SetMonitoringQuit(0);
+        SetSessionThreadsQuit(0);
         KVThread::pOps = &ops;
     }
 }
@@ -174,7 +174,7 @@ TEST_F(KVThreadTest, BuiltInTextIsUsedWhenTheSettingIsEmpty)
     ASSERT_TRUE(WaitUntil([&] { return ops.CountCalls(L"message ") == 1; }));
     const std::wstring msg = ops.Calls().back();
     EXPECT_NE(std::wstring::npos, msg.find(L"less than 7 minute(s)")) << "string 100 of the engine library";
-    SetMonitoringQuit(1);
+    SetSessionThreadsQuit(1);
     ASSERT_TRUE(Ended());
     KVModule::hEngine = hSaved;
     FreeLibrary(hEngine);
@@ -247,7 +247,7 @@ TEST_F(KVThreadTest, QuitFlagEndsEveryThreadAtItsNextPoll)
     Admit(71008);
     Admit(71009);
     ASSERT_TRUE(MonitorStarted(2));
-    SetMonitoringQuit(1);
+    SetSessionThreadsQuit(1);
     ASSERT_TRUE(WaitUntil([] { return KVThread::GetThreadCount() == 0; }, 1000));
     EXPECT_EQ(0, ops.CountCalls(L"logoff "));
     EXPECT_TRUE(events.Events().empty());
@@ -361,9 +361,9 @@ TEST_F(KVThreadTest, SignalsThatCannotBeMadeAreReportedOnceAndTriedAgain)
         EXPECT_EQ((std::vector<std::wstring>{row.pszUser, std::to_wstring(ERROR_NO_SYSTEM_RESOURCES)}), log[0].inserts);
         local.SetTick(1000 + 10 * kMin);
         ASSERT_TRUE(WaitUntil([&] { return local.CountCalls(L"message ") == 1; })) << "and warned on time";
-        SetMonitoringQuit(1);
+        SetSessionThreadsQuit(1);
         ASSERT_TRUE(Ended());
-        SetMonitoringQuit(0);
+        SetSessionThreadsQuit(0);
         KVThread::pOps = &ops;
     }
 }
@@ -432,7 +432,7 @@ TEST_F(KVThreadTest, AThreadAsleepInALongWaitEndsAtOnceOnQuitAndOnItsSessionsLog
 
     // Quit wakes every thread.
     dwStart = ::GetTickCount();
-    SetMonitoringQuit(1);
+    SetSessionThreadsQuit(1);
     ASSERT_TRUE(WaitUntil([] { return KVThread::GetThreadCount() == 0; }, 1000));
     EXPECT_LT(::GetTickCount() - dwStart, 1000u);
     EXPECT_EQ(0, ops.CountCalls(L"logoff "));

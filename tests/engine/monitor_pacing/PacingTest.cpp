@@ -1,7 +1,7 @@
 // Activity pacing of the session monitor, driven without a clock: scenarios of input,
 // ticks and session notifications with the reports each step must make.
 #include "engine/monitor/ActivityPacer.h"
-#include "engine/service/Signals.h"
+#include "engine/service/session/Signals.h"
 #include <gtest/gtest.h>
 #include <wtsapi32.h>
 #include <vector>

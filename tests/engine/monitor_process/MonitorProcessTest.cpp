@@ -1,7 +1,7 @@
 // The session monitor process: one per desktop, the quit event and code 301 end it, the end
 // of the session, session returns and real input (SendInput) reach the session's activity
 // event, and a missing or wrong hook library ends it with its message and exit code.
-#include "engine/service/Signals.h"
+#include "engine/service/session/Signals.h"
 #include "foundation/Event.h"
 #include "foundation/RegKey.h"
 #include "tests/common/BoxWatcher.h"

@@ -2,7 +2,7 @@
 // processor load through the seam, session returns, the end of the session, codes 301 and
 // 302, the settings dialog's notification, and the quit event while a warning box is open.
 #include "engine/monitor/Monitor_Wnd.h"
-#include "engine/service/Signals.h"
+#include "engine/service/session/Signals.h"
 #include "foundation/ProductInfo.h"
 #include "foundation/RegKey.h"
 #include "tests/common/ScratchKey.h"

@@ -1,14 +1,15 @@
 // The background thread's power countdown driven by a tick seam, with a recording power
-// fake in place of the system's: no test reaches a real power call.
+// fake in place of the system's and a fake host link: no test reaches a real power call.
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
-#include "engine/service/BackgroundThread.h"
-#include "engine/service/DueTime.h"
-#include "engine/service/EventLog.h"
-#include "engine/service/KVThread.h"
-#include "engine/service/Monitoring.h"
-#include "engine/service/ServiceHost.h"
+#include "engine/service/power/BackgroundThread.h"
+#include "engine/service/session/DueTime.h"
+#include "engine/service/host/EventLog.h"
+#include "engine/service/session/KVThread.h"
+#include "engine/service/session/Monitoring.h"
+#include "engine/service/session/ServiceLink.h"
+#include "engine/service/host/ServiceHost.h"
 #include "foundation/CritSec.h"
 
 namespace {
@@ -24,11 +25,6 @@ DWORD FakeTick()
 }
 
 volatile LONG nActiveSessions = 0;
-
-int FakeActiveSessions()
-{
-    return static_cast<int>(nActiveSessions);
-}
 
 CritSec recordLock;
 std::vector<std::string> record;  // power calls and events, in order
@@ -56,6 +52,21 @@ void RecordEvent(DWORD dwEventId, WORD, WORD nStrings, const wchar_t* const* pps
     }
     Record(s);
 }
+
+// The host as the background thread sees it: an option set of its own, the active sessions
+// the test sets, and the rescans asked of it recorded in order.
+struct FakeLink : ServiceLink {
+    SharedOpts opts;
+    SharedOpts& GetOpts() override { return opts; }
+    const wchar_t* GetThisComputerName() override { return L"PC1"; }
+    void RescanAllSessions(int bForceReload) override { Record(bForceReload ? "rescan forced" : "rescan"); }
+    void RescanAllSessionsIn(DWORD) override { Record("rescan later"); }
+    int CountActiveSessions() override { return static_cast<int>(nActiveSessions); }
+    void OnSessionLeft() override { Record("session left"); }
+};
+
+// Outlives every background thread of this program, as the host's link does.
+FakeLink link;
 
 struct FakePower : PowerApi {
     int bSleepWorks = 1;
@@ -105,7 +116,6 @@ protected:
         KVThreadBkg::pPower = &power;
         KVThreadBkg::pfnGetTickCount = FakeTick;
         KVThreadBkg::dwPollMs = 5;
-        KVThreadBkg::pfnCountActiveSessions = FakeActiveSessions;
         nActiveSessions = 0;
         dwFakeTick = 0;
         {
@@ -115,7 +125,7 @@ protected:
         EventLog::SetSink(RecordEvent);
         SetShutdown(1, 10, MyOpts::ActionSleep);
         SetMonitoringQuit(0);
-        ASSERT_TRUE(StartBackgroundThread());
+        ASSERT_TRUE(StartBackgroundThread(link));
     }
     void TearDown() override
     {
@@ -124,7 +134,6 @@ protected:
         SetMonitoringQuit(0);
         EventLog::SetSink(nullptr);
         KVThreadBkg::pPower = pSavedPower;
-        KVThreadBkg::pfnCountActiveSessions = CountActiveSessions;
     }
     static void SetShutdown(int bShutdown, int nMinutes, int nAction)
     {
@@ -133,7 +142,7 @@ protected:
         opts.bShutdown = bShutdown;
         opts.nShutdownTimeout = nMinutes;
         opts.nShutdownAction = nAction;
-        ASSERT_TRUE(serviceOpts.Set(opts));
+        ASSERT_TRUE(link.opts.Set(opts));
     }
     // Moves the fake clock and lets the thread look at it a few times.
     void At(DWORD dwTick)
@@ -189,6 +198,16 @@ TEST_F(BackgroundThreadTest, ASessionActiveWhenTheCountdownEndsKeepsTheComputerO
     BeginDelayedShutdown();  // that session disconnected or logged off at 30 min
     At(40 * kMin);
     EXPECT_EQ((Log{"sleep", "event 60000014"}), Recorded());
+}
+
+TEST_F(BackgroundThreadTest, ADelayedRescanIsAskedOfTheHostOnceWhenDue)
+{
+    RequestDelayedRescan(15000);
+    At(15000 - 1);
+    EXPECT_TRUE(Recorded().empty());
+    At(15000);
+    At(30000);
+    EXPECT_EQ((Log{"rescan forced"}), Recorded());
 }
 
 TEST_F(BackgroundThreadTest, FailedSuspendFallsBackToShutdownAndALogonAbortsIt)
@@ -286,7 +305,7 @@ TEST(BackgroundThreadLifetime, ControlCallsRaceTheThreadsEndWithoutTouchingAFree
     ASSERT_NE(nullptr, hHammer);
     for (int i = 0; i < 20; i++) {
         SetMonitoringQuit(0);
-        ASSERT_TRUE(StartBackgroundThread());
+        ASSERT_TRUE(StartBackgroundThread(link));
         Sleep(2);
         SetMonitoringQuit(1);
         ASSERT_TRUE(WaitUntil([] { return !IsBackgroundThreadAlive(); }));

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
-#include "engine/service/PowerCountdown.h"
+#include "engine/service/power/PowerCountdown.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The event source's message table in the engine library, and what the reports write.
-#include "engine/service/EventLog.h"
+#include "engine/service/host/EventLog.h"
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>

@@ -1,6 +1,6 @@
 // The service's state machine driven without the service control manager: a recording
 // stand-in for the manager's calls and a scripted application callback.
-#include "engine/service/ServiceMain.h"
+#include "engine/service/host/ServiceMain.h"
 #include <gtest/gtest.h>
 #include <mutex>
 #include <vector>

@@ -1,6 +1,6 @@
 // The contract between the processes: names, formats, the product message and the shared
 // window handle of the engine library.
-#include "engine/service/Signals.h"
+#include "engine/service/session/Signals.h"
 #include <gtest/gtest.h>
 #include <sddl.h>
 #include <string>

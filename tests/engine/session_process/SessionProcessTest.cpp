@@ -1,9 +1,9 @@
 // Starting a role in a user's session, seen at the CreateProcessAsUserW call: the user's
 // environment block, the interactive desktop, and the monitor's signals inherited with one
 // right each and nothing else, closed again in the service afterwards.
-#include "engine/service/MonitorSignals.h"
-#include "engine/service/SessionProcess.h"
-#include "engine/service/Signals.h"
+#include "engine/service/session/MonitorSignals.h"
+#include "engine/service/session/SessionProcess.h"
+#include "engine/service/session/Signals.h"
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
 // "/msg" with the real service host executable of this build: it hands the warning to the
 // session's monitor (a "/monitor" process) and ends at once, or shows it itself and ends
 // when it is closed. The monitor's full-screen window, and that closing signals nothing.
-#include "engine/service/Signals.h"
+#include "engine/service/session/Signals.h"
 #include "foundation/RegKey.h"
 #include "tests/common/ChildProcess.h"
 #include "tests/common/MsgExProbe.h"

@@ -1,7 +1,7 @@
 // The log-off warning in this process: its text rule as the box shows it, the full-screen
 // monitor window behind it, how each way of closing ends it, and one box at a time.
 #include "engine/monitor/LogoffWarning.h"
-#include "engine/service/Signals.h"
+#include "engine/service/session/Signals.h"
 #include "tests/common/EngineModule.h"
 #include "tests/common/MsgExProbe.h"
 #include "tests/common/Screenshot.h"

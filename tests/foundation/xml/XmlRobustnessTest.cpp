@@ -31,16 +31,14 @@ std::wstring PutText(const XmlTree& tree)
 int ParseAndCheck(const std::wstring& doc)
 {
     XmlTree tree;
-    tree.bQuiet = 1;
     const wchar_t* p = doc.c_str();
-    int nResult = tree.Get(nullptr, p);
+    int nResult = tree.Get(p);
     EXPECT_TRUE(p >= doc.c_str() && p <= doc.c_str() + doc.size());
     if (nResult) {
         std::wstring text = PutText(tree);
         XmlTree again;
-        again.bQuiet = 1;
         const wchar_t* q = text.c_str();
-        EXPECT_EQ(1, again.Get(nullptr, q)) << "written text does not parse";
+        EXPECT_EQ(1, again.Get(q)) << "written text does not parse";
         // A second byte-order mark is prolog text that the next parse skips as the mark.
         if (!tree.GetProlog() || tree.GetProlog()[0] != 0xFEFF) {
             EXPECT_EQ(text, PutText(again));
@@ -111,9 +109,8 @@ TEST(XmlRobustness, HugeAttributesAndBodies)
     big[1000] = L'&';
     std::wstring doc = L"<a v=\"" + big + L"\">" + big + L"</a>";
     XmlTree tree;
-    tree.bQuiet = 1;
     const wchar_t* p = doc.c_str();
-    ASSERT_EQ(1, tree.Get(nullptr, p));
+    ASSERT_EQ(1, tree.Get(p));
     EXPECT_EQ(big.size(), wcslen(tree.FindItem(L"a")->GetAttribValue(L"v")));
     EXPECT_EQ(big.size(), wcslen(tree.FindItem(L"a")->GetBody()));
 

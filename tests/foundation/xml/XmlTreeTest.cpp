@@ -25,9 +25,8 @@ struct ParsedDoc {
     int nResult = 0;
     explicit ParsedDoc(const wchar_t* pszDoc)
     {
-        tree.bQuiet = 1;
         const wchar_t* p = pszDoc;
-        nResult = tree.Get(nullptr, p);
+        nResult = tree.Get(p);
     }
 };
 
@@ -141,16 +140,14 @@ TEST(XmlTree, GetLeavesThePointerWhereParsingStopped)
     const wchar_t* pszDoc = L"<a/>\r\n<b x='1'/>";
     const wchar_t* p = pszDoc;
     XmlTree tree;
-    tree.bQuiet = 1;
-    ASSERT_EQ(1, tree.Get(nullptr, p));
+    ASSERT_EQ(1, tree.Get(p));
     EXPECT_EQ(pszDoc + wcslen(pszDoc), p);
     EXPECT_EQ(2u, XmlTree::nParseLineNo);
 
     const wchar_t* pszBad = L"<a/>\n<b x=1/>";
     p = pszBad;
     XmlTree bad;
-    bad.bQuiet = 1;
-    EXPECT_EQ(0, bad.Get(nullptr, p));
+    EXPECT_EQ(0, bad.Get(p));
     EXPECT_EQ(pszBad + 10, p);
     // Elements parsed before the error stay.
     EXPECT_NE(nullptr, bad.FindItem(L"a"));
@@ -181,14 +178,6 @@ TEST(XmlTree, FindAndEditElements)
     EXPECT_EQ(nullptr, tree.FindItem(L"other"));
     tree.DeleteItem(tree.FindItem(L"item"));
     EXPECT_EQ(2, tree.GetCount());
-}
-
-TEST(XmlTree, ChildTreesTakeTheQuietFlag)
-{
-    XmlTree tree;
-    tree.bQuiet = 1;
-    XmlTree* pSub = tree.AddSubTree(tree.AddItem(L"a", nullptr));
-    EXPECT_EQ(1, pSub->bQuiet);
 }
 
 struct IntCase {

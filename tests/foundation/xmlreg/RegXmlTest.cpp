@@ -1,8 +1,10 @@
 // Registry subtrees as documents: exact export text, what an import writes, encodings,
 // hostile names, and a failed export that must keep the previous file.
 #include "foundation/RegXmlTree.h"
+#include "foundation/XmlTreeRes.h"
 #include "tests/common/BoxWatcher.h"
 #include "tests/foundation/xmlreg/RegXmlFixture.h"
+#include "toolkit/XmlErrorMsg.h"
 #include <gtest/gtest.h>
 #include <string>
 
@@ -58,10 +60,10 @@ TEST(RegXmlExport, EmptyKeyIsPrologAndDefaultValue)
     ScratchKey key(L"xmlreg-empty");
     ScratchFolder folder(L"kv-xmlreg-empty");
     std::wstring path = folder.File(L"empty.cfg");
-    ASSERT_EQ(1, ExportRegKey(nullptr, key.hKey, path.c_str(), 1));
+    ASSERT_EQ(1, ExportRegKey(nullptr, key.hKey, path.c_str()));
     std::vector<unsigned char> expected = Utf16LE(std::wstring(kProlog) + L"<DATA Name=\"\"/>\r\n");
     EXPECT_EQ(expected, ReadBytes(path));
-    EXPECT_EQ(0, ExportRegKey(nullptr, nullptr, path.c_str(), 1));
+    EXPECT_EQ(0, ExportRegKey(nullptr, nullptr, path.c_str()));
 }
 
 // Names are created in alphabetical order, so that the registry's enumeration order is
@@ -94,7 +96,7 @@ TEST(RegXmlExport, EveryValueKind)
 
     ScratchFolder folder(L"kv-xmlreg-kinds");
     std::wstring path = folder.File(L"kinds.cfg");
-    ASSERT_EQ(1, ExportRegKey(nullptr, key.hKey, path.c_str(), 1));
+    ASSERT_EQ(1, ExportRegKey(nullptr, key.hKey, path.c_str()));
     std::wstring expected = std::wstring(kProlog) +
                             L"<KEY Name=\"A\">\r\n"
                             L"\t<KEY Name=\"B\">\r\n"
@@ -121,9 +123,9 @@ TEST(RegXmlExport, EveryValueKind)
 
     // The document imports into another key as the same content.
     ScratchKey copy(L"xmlreg-kinds-copy");
-    ASSERT_EQ(1, ImportRegKey(nullptr, copy.hKey, path.c_str(), 1));
+    ASSERT_EQ(1, ImportRegKey(copy.hKey, path.c_str()));
     std::wstring path2 = folder.File(L"again.cfg");
-    ASSERT_EQ(1, ExportRegKey(nullptr, copy.hKey, path2.c_str(), 1));
+    ASSERT_EQ(1, ExportRegKey(nullptr, copy.hKey, path2.c_str()));
     // Only the values exported in empty or zero form differ; the default value of each
     // subkey becomes a REG_DWORD 0.
     std::wstring again = FileText(path2);
@@ -188,7 +190,7 @@ TEST(RegXmlImport, WhatAnImportWrites)
         ScratchKey key(L"xmlreg-import");
         SetDword(key.hKey, L"Old", 1);
         ASSERT_TRUE(WriteBytes(path, Utf16LE(kProlog + c.doc)));
-        EXPECT_EQ(c.nResult, ImportRegKey(nullptr, key.hKey, path.c_str(), 1));
+        EXPECT_EQ(c.nResult, ImportRegKey(key.hKey, path.c_str()));
         EXPECT_EQ(c.dump, DumpKey(key.hKey));
     }
 }
@@ -223,12 +225,12 @@ TEST(RegXmlImport, EncodingsReadAlike)
         ScratchKey key(L"xmlreg-enc");
         SetDword(key.hKey, L"Old", 1);
         ASSERT_TRUE(WriteBytes(path, c.bytes));
-        EXPECT_EQ(c.nResult, ImportRegKey(nullptr, key.hKey, path.c_str(), 1));
+        EXPECT_EQ(c.nResult, ImportRegKey(key.hKey, path.c_str()));
         EXPECT_EQ(c.nResult ? dump : kOld, DumpKey(key.hKey));
     }
 
     ScratchKey key(L"xmlreg-enc");
-    EXPECT_EQ(0, ImportRegKey(nullptr, key.hKey, folder.File(L"missing.cfg").c_str(), 1));
+    EXPECT_EQ(0, ImportRegKey(key.hKey, folder.File(L"missing.cfg").c_str()));
     EXPECT_EQ(static_cast<DWORD>(ERROR_FILE_NOT_FOUND), GetLastError());
 }
 
@@ -240,21 +242,30 @@ TEST(RegXmlImport, ControlCharactersOf8BitText)
     std::wstring path = folder.File(L"in.cfg");
     ASSERT_TRUE(WriteBytes(path, bytes));
     ScratchKey key(L"xmlreg-ctl");
-    ASSERT_EQ(1, ImportRegKey(nullptr, key.hKey, path.c_str(), 1));
+    ASSERT_EQ(1, ImportRegKey(key.hKey, path.c_str()));
     EXPECT_EQ(L":t=SZ:a.b\x1A" L"c\x0C" L"d.e.\n", DumpKey(key.hKey));
 }
 
-TEST(RegXmlImport, ParseErrorsShowOnlyWithoutQuiet)
+TEST(RegXmlImport, AParseErrorGoesToTheCallerWithItsPlaceAndShowsNoBox)
 {
     BoxWatcher watcher;
     size_t nSeen = 0;
     ScratchFolder folder(L"kv-xmlreg-msg");
     std::wstring path = folder.File(L"bad.cfg");
-    ASSERT_TRUE(WriteBytes(path, Utf16LE(std::wstring(kProlog) + L"<DATA Name=\"a\"/>\r\n<DATA Name=b/>")));
+    const std::wstring doc = std::wstring(kProlog) + L"<DATA Name=\"a\"/>\r\n<DATA Name=b/>";
+    ASSERT_TRUE(WriteBytes(path, Utf16LE(doc)));
     ScratchKey key(L"xmlreg-msg");
-    EXPECT_EQ(0, ImportRegKey(nullptr, key.hKey, path.c_str(), 1));
+    EXPECT_EQ(0, ImportRegKey(key.hKey, path.c_str()));
+    XmlParseError error;
+    EXPECT_EQ(0, ImportRegKey(key.hKey, path.c_str(), &error));
     EXPECT_TRUE(TakeBoxes(watcher, nSeen).empty());
-    EXPECT_EQ(0, ImportRegKey(nullptr, key.hKey, path.c_str(), 0));
+    EXPECT_EQ(IDS_XML_UNQUOTED_VALUE, error.nStringId);
+    EXPECT_EQ(3u, error.nLine);
+    EXPECT_EQ(doc.size() - 3, error.nPos);  // counted in the decoded text, without its byte-order mark
+    EXPECT_EQ(std::wstring(L"b/>"), error.szAt);
+
+    // The caller's box says what the import's own box said.
+    MsgXmlParseError(nullptr, error);
     std::vector<std::wstring> boxes = TakeBoxes(watcher, nSeen);
     ASSERT_EQ(1u, boxes.size());
     EXPECT_EQ(L"Error parsing XML document in line 3:\n\nUnquoted attribute value: b/>", boxes[0]);
@@ -271,7 +282,7 @@ TEST(RegXmlExport, FailedWriteKeepsThePreviousFile)
     // A target that cannot be replaced.
     ASSERT_TRUE(WriteBytes(path, old));
     ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY));
-    EXPECT_EQ(0, ExportRegKey(nullptr, key.hKey, path.c_str(), 1));
+    EXPECT_EQ(0, ExportRegKey(nullptr, key.hKey, path.c_str()));
     EXPECT_NE(0u, GetLastError());
     EXPECT_EQ(old, ReadBytes(path));
     EXPECT_EQ(std::vector<std::wstring>{L"settings.cfg"}, folder.List());
@@ -279,7 +290,7 @@ TEST(RegXmlExport, FailedWriteKeepsThePreviousFile)
     // A target that is a folder.
     std::wstring dir = folder.File(L"dir.cfg");
     ASSERT_TRUE(CreateDirectoryW(dir.c_str(), nullptr));
-    EXPECT_EQ(0, ExportRegKey(nullptr, key.hKey, dir.c_str(), 1));
+    EXPECT_EQ(0, ExportRegKey(nullptr, key.hKey, dir.c_str()));
     EXPECT_EQ(2u, folder.List().size());
     RemoveDirectoryW(dir.c_str());
 
@@ -288,16 +299,16 @@ TEST(RegXmlExport, FailedWriteKeepsThePreviousFile)
     ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL));
     HANDLE hLock = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(INVALID_HANDLE_VALUE, hLock);
-    EXPECT_EQ(0, ExportRegKey(nullptr, key.hKey, path.c_str(), 1));
+    EXPECT_EQ(0, ExportRegKey(nullptr, key.hKey, path.c_str()));
     CloseHandle(hLock);
     EXPECT_EQ(old, ReadBytes(path));
     EXPECT_EQ(std::vector<std::wstring>{L"settings.cfg"}, folder.List());
 
     // A folder that does not exist.
-    EXPECT_EQ(0, ExportRegKey(nullptr, key.hKey, folder.File(L"no\\such.cfg").c_str(), 1));
+    EXPECT_EQ(0, ExportRegKey(nullptr, key.hKey, folder.File(L"no\\such.cfg").c_str()));
 
     // A writable target is replaced whole, with nothing left beside it.
-    ASSERT_EQ(1, ExportRegKey(nullptr, key.hKey, path.c_str(), 1));
+    ASSERT_EQ(1, ExportRegKey(nullptr, key.hKey, path.c_str()));
     EXPECT_EQ(std::wstring(kProlog) + L"<DATA Name=\"\"/>\r\n<DATA Name=\"New\" Type=\"REG_DWORD\" Value=\"2\"/>\r\n",
               FileText(path));
     EXPECT_EQ(std::vector<std::wstring>{L"settings.cfg"}, folder.List());

@@ -17,7 +17,7 @@
 #include "engine/entry/RunDoWinMain.h"
 #include "engine/res/ConfigRes.h"
 #include "engine/res/EventMessages.h"
-#include "engine/service/Signals.h"
+#include "engine/service/session/Signals.h"
 #include "engine/settings/MyConfig.h"
 #include "engine/settings/MyOpts.h"
 #include "foundation/ProductInfo.h"

@@ -1,6 +1,0 @@
-// Resource ids of the toolkit's strings in the engine library.
-#pragma once
-
-#define IDS_HTMLHELP_UNSUPPORTED 20010
-#define IDS_HELP_FILE_MISSING 20015
-#define IDS_SYSMENU_ABOUT 20022

@@ -1,0 +1,62 @@
+// KVThread: the per-session thread that owns a session's idle clock, warns and logs off.
+#pragma once
+#include <windows.h>
+#include "foundation/CSList.h"
+#include "foundation/CritSec.h"
+#include "foundation/Thread.h"
+#include "engine/service/admission/Admission.h"
+#include "engine/service/session/KVThreadOps.h"
+
+class KVThread : public CSThreadEx {
+public:
+    DWORD dwSessionId;
+    // 1 while the session is locked; written by the control thread, read at the next warning.
+    volatile LONG bLocked = 0;
+    // The account decided at admission; %1 of every event of this thread.
+    wchar_t szUserName[kAccountNameChars] = {};
+    // Set under critSec on a log-off notification, which also wakes the thread: it ends at
+    // once, without a log-off, and admission no longer counts it.
+    volatile LONG bEnding = 0;
+
+    // Every per-session thread, in order of admission; changed and searched under critSec.
+    static CSList list;
+    static CritSec critSec;
+    // The service's quit flag: SetMonitoringQuit sets it and wakes every thread, which then
+    // ends at once.
+    static volatile LONG bQuit;
+    // What the threads ask of the system; tests replace it while no thread runs.
+    static KVThreadOps* pOps;
+
+    // bAutoDelete set: after Start nobody holds the object; its thread deletes it.
+    explicit KVThread(DWORD dwSession);
+    // Removes the object from list under critSec.
+    ~KVThread() override;
+
+    // Wakes the thread from its wait so that it looks at bQuit and bEnding; call under critSec.
+    void Wake();
+
+    DWORD DoThreadEx() override;
+    // Logs the session off and reports it; nonzero when the log-off was started.
+    int DoLogoffSession();
+
+    static int GetThreadCount();
+    // The first thread of the session that is not ending, or null.
+    static void FindThread(DWORD dwSessionId, KVThread** ppThread);
+    // As FindThread; call under critSec.
+    static KVThread* FindLiveLocked(DWORD dwSessionId);
+
+private:
+    // Unnamed and auto-reset, this process's alone: set by Wake. Made with the object, or by
+    // MakeSignals when that failed; changed only under critSec.
+    HANDLE hWake = nullptr;
+
+    // The wake-up event, the session's events and the service's quit event; what cannot be made is reported
+    // once (MSG_MONITOR_START_FAILED) and tried again until it works or the thread is to end.
+    int MakeSignals(HANDLE* phIdle, HANDLE* phCancel, HANDLE* phQuit);
+    // Starts the role (kMonitorSwitch or kWarningSwitch) in the session: 11 attempts, 1 s apart.
+    int StartRole(const wchar_t* pszSwitch, const KVMonitorSignals* pSignals);
+    void Warn();
+    int ShouldStop() const;
+    // Nonzero when an earlier thread that is not ending watches this session already.
+    int HasEarlierTwin();
+};
