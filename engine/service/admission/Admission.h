@@ -2,8 +2,8 @@
 #pragma once
 #include <windows.h>
 #include "engine/res/EventMessages.h"
+#include "engine/service/session/AccountName.h"
 
-const int kAccountNameChars = 256;
 const int kAccountPartChars = 260;
 
 // An ordered list of names, not owned.

@@ -19,6 +19,10 @@ public:
 // settings and the computer's name come from link.
 AdmissionVerdict AdmitSession(ServiceLink& link, DWORD dwSessionId, int bLogon);
 
+// Admission of one session: decides, logs and starts its per-session thread. Sessions that
+// already have a thread are left alone.
+void StartMonitoringSession(ServiceLink& link, DWORD dwSessionId);
+
 // Ids of the sessions a scan admits (IsAdmissibleSessionState), in the order listed; 0 when
 // the enumeration failed.
 int EnumerateAdmissibleSessions(std::vector<DWORD>& ids);

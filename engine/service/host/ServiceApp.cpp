@@ -1,5 +1,6 @@
 // The service's application callback.
 #include "engine/service/host/ServiceApp.h"
+#include "engine/service/admission/AdmissionSession.h"
 #include "engine/service/admission/AdmissionWorker.h"
 #include "engine/service/host/EventLog.h"
 #include "engine/service/session/MonitorSignals.h"
@@ -7,6 +8,7 @@
 #include "engine/service/session/Monitoring.h"
 #include "engine/service/host/ServiceHost.h"
 #include "engine/service/host/ServiceMain.h"
+#include "engine/service/power/BackgroundThread.h"
 #include "engine/service/session/Signals.h"
 #include <versionhelpers.h>
 #include <wtsapi32.h>

@@ -10,7 +10,7 @@
 class KVThreadBkg : public CSThreadEx {
 public:
     // The one instance while it exists, else null. Read and written only under the lock of
-    // the background schedule (the functions of Monitoring.h); the object may delete itself
+    // the background schedule (the functions below); the object may delete itself
     // at any time after the quit flag is set, so nobody else keeps the pointer.
     static KVThreadBkg* pThreadBkg;
     // The system's power calls; tests put a fake in their place while no thread runs.
@@ -45,3 +45,15 @@ private:
 
 // The power calls of the running system.
 PowerApi& GetSystemPowerApi();
+
+// Creates and starts the background thread (KVThreadBkg::pThreadBkg); nonzero when it runs.
+// The thread reaches the host only through link.
+int StartBackgroundThread(ServiceLink& link);
+// Nonzero while the background thread object exists.
+int IsBackgroundThreadAlive();
+// Power-action countdown of the background thread; nothing when there is no such thread.
+void BeginDelayedShutdown();
+void CancelDelayedShutdown();
+// Asks the background thread for a forced rescan of all sessions in dwDelayMs; nothing when
+// there is no such thread.
+void RequestDelayedRescan(DWORD dwDelayMs);

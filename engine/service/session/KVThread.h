@@ -4,7 +4,7 @@
 #include "foundation/CSList.h"
 #include "foundation/CritSec.h"
 #include "foundation/Thread.h"
-#include "engine/service/admission/Admission.h"
+#include "engine/service/session/AccountName.h"
 #include "engine/service/session/KVThreadOps.h"
 
 class KVThread : public CSThreadEx {

@@ -7,6 +7,7 @@
 #include "engine/service/session/Monitoring.h"
 #include "engine/service/host/ServiceApp.h"
 #include "engine/service/host/ServiceMain.h"
+#include "engine/service/power/BackgroundThread.h"
 #include "engine/entry/RunDoWinMain.h"
 #include "engine/settings/MyOpts.h"
 #include "foundation/ProductInfo.h"
