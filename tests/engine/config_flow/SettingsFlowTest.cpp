@@ -18,6 +18,7 @@ struct BoxSeen {
 class FakeFlowOps : public SettingsFlowOps {
 public:
     MyOpts stored;         // what the target holds
+    std::wstring gpoPathStored;  // the target each store went to (CopyFrom leaves it out)
     int bStoreWorks = 1;
     int bStoreAltersTimeout = 0;  // a value that does not take: the read-back differs
     int bDontShowTicked = 0;
@@ -64,6 +65,7 @@ public:
     {
         ++nOptsStores;
         order.push_back("store");
+        gpoPathStored = opts.szGPOPath;
         if (!bStoreWorks)
             return 0;
         stored.CopyFrom(&opts);
@@ -255,7 +257,7 @@ TEST_F(SettingsFlowTest, GroupPolicyObjectTargetTellsNobody)
     ops.bServiceRunning = 0;
     opts.nConfigured = 2;
     EXPECT_EQ(1, ApplySettings(m, ops));
-    EXPECT_STREQ(config.szGPOPath, ops.stored.szGPOPath[0] ? ops.stored.szGPOPath : opts.szGPOPath);
+    EXPECT_EQ(std::wstring(config.szGPOPath), ops.gpoPathStored) << "stored into the object";
     EXPECT_STREQ(config.szGPOPath, opts.szGPOPath);
     EXPECT_STREQ(config.szGPOPath, optsSaved.szGPOPath);
     EXPECT_EQ(2, optsSaved.nConfigured);

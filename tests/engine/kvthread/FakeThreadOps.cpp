@@ -102,6 +102,8 @@ DWORD FakeThreadOps::WaitForSignals(DWORD nCount, const HANDLE* phWait, DWORD dw
     }
     InterlockedIncrement(&nPolls);
     const DWORD dwWait = WaitForMultipleObjects(nCount, phWait, FALSE, bRealWaits ? dwMs : (dwMs < 5 ? dwMs : 5));
+    if (dwWait == WAIT_TIMEOUT)
+        InterlockedIncrement(&nWaitsTimedOut);
     if (dwWait == WAIT_TIMEOUT && bVirtualTime && !bRealWaits)
         Advance(bEarlyWaits && dwMs > 1 ? dwMs / 2 : dwMs);
     return dwWait;
@@ -145,14 +147,15 @@ int FakeThreadOps::StartInSession(DWORD dwSessionId, const wchar_t* pszCmdLine, 
         return 0;
     }
     if (pSignals) {
-        // What the monitor would hold: each handle with the right it is handed over with.
+        // What the monitor would hold: each handle with the right it is handed over with (and
+        // READ_CONTROL, for the tests).
         KVMonitorSignals& held = given[dwSessionId];
         for (int i = 0; i < KV_SIGNAL_COUNT; ++i) {
             if (held.ah[i])
                 CloseHandle(held.ah[i]);
             held.ah[i] = nullptr;
             DuplicateHandle(GetCurrentProcess(), pSignals->ah[i], GetCurrentProcess(), &held.ah[i],
-                            MonitorSignalAccess(i), FALSE, 0);
+                            MonitorSignalAccess(i) | READ_CONTROL, FALSE, 0);
         }
     }
     return 1;

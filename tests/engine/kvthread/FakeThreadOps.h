@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 #include "engine/service/session/KVThreadOps.h"
+#include "engine/service/session/MonitorSignals.h"
 #include "foundation/CritSec.h"
 
 struct RecordedEvent {
@@ -31,14 +32,16 @@ public:
     // Time runs in the waits: a wait that times out moves the tick count on by the time it
     // asked for (it waits at most a few real milliseconds either way).
     volatile LONG bVirtualTime = 0;
+    // Waits that ran out rather than ended on a signal.
+    volatile LONG nWaitsTimedOut = 0;
     // With bVirtualTime: a wait that times out has run only half the time it asked for (at
     // least 1 ms), as a wait on a coarse timer may.
     volatile LONG bEarlyWaits = 0;
     // Waits pass to the system whole: the thread really sleeps as long as it asks.
     volatile LONG bRealWaits = 0;
     KVWarningOptions warning;
-    // The quit event the threads get; the fake's own.
-    HANDLE hQuit = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    // The quit event the threads get; the fake's own, made as the service makes its own.
+    HANDLE hQuit = CreateSignalEvent(1);
 
     FakeThreadOps() = default;
     ~FakeThreadOps() override;
@@ -48,7 +51,8 @@ public:
     // Sets one signal of the session's last monitor start, as that monitor would with the
     // handle it was given; false when the session's monitor got none.
     bool SetSignal(DWORD dwSessionId, int nSlot);
-    // The signals handed to the session's last monitor start (owned by the fake), or all null.
+    // The signals handed to the session's last monitor start (owned by the fake), or all null:
+    // duplicates with the right each is handed over with, and READ_CONTROL to read them back.
     KVMonitorSignals Signals(DWORD dwSessionId);
 
     // The time of every wait the threads asked for, in order.

@@ -248,7 +248,7 @@ TEST_F(KVThreadTest, QuitFlagEndsEveryThreadAtItsNextPoll)
     Admit(71009);
     ASSERT_TRUE(MonitorStarted(2));
     SetSessionThreadsQuit(1);
-    ASSERT_TRUE(WaitUntil([] { return KVThread::GetThreadCount() == 0; }, 1000));
+    ASSERT_TRUE(WaitUntil([] { return KVThread::GetThreadCount() == 0; }));
     EXPECT_EQ(0, ops.CountCalls(L"logoff "));
     EXPECT_TRUE(events.Events().empty());
 }
@@ -304,22 +304,50 @@ std::wstring AccessList(HANDLE h)
     return sddl;
 }
 
+// The name of the object, empty for none; "?" when it cannot be read.
+std::wstring ObjectName(HANDLE h)
+{
+    typedef LONG(NTAPI * PfnNtQueryObject)(HANDLE, int, void*, ULONG, ULONG*);
+    static PfnNtQueryObject pfn = reinterpret_cast<PfnNtQueryObject>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryObject")));
+    struct {
+        USHORT Length;
+        USHORT MaximumLength;
+        PWSTR Buffer;
+        wchar_t sz[512];
+    } name = {};
+    if (!pfn || pfn(h, 1, &name, sizeof(name), nullptr) != 0)
+        return L"?";
+    return std::wstring(name.Buffer ? name.Buffer : L"", name.Length / sizeof(wchar_t));
+}
+
 TEST_F(KVThreadTest, MonitorGetsUnnamedSignalsThatOnlySystemMayOpen)
 {
     Admit(71014);
     ASSERT_TRUE(MonitorStarted());
+    // The very objects the thread handed to the monitor's start, read back.
     const KVMonitorSignals given = ops.Signals(71014);
     for (HANDLE h : given.ah)
         EXPECT_NE(nullptr, h);
-    // The thread's own handles of its events: their access lists, read back from the objects.
+    for (int i : {KV_SIGNAL_IDLE, KV_SIGNAL_CANCEL, KV_SIGNAL_QUIT}) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(L"D:(A;;GA;;;SY)", AccessList(given.ah[i])) << "SYSTEM alone";
+        EXPECT_EQ(L"", ObjectName(given.ah[i])) << "by no name";
+    }
+    // The session's events as the thread makes them: not set, auto-reset; the quit event
+    // manual-reset.
     HANDLE hIdle = nullptr, hCancel = nullptr;
     ASSERT_TRUE(GetSystemThreadOps().CreateSessionEvents(&hIdle, &hCancel));
-    for (HANDLE h : {hIdle, hCancel, GetSystemThreadOps().GetQuitEvent()}) {
-        EXPECT_EQ(L"D:(A;;GA;;;SY)", AccessList(h)) << "SYSTEM alone, by no name";
+    for (HANDLE h : {hIdle, hCancel}) {
         EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(h, 0)) << "made not set";
+        SetEvent(h);
+        EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(h, 0));
+        EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(h, 0)) << "auto-reset";
     }
     CloseHandle(hIdle);
     CloseHandle(hCancel);
+    EXPECT_EQ(L"D:(A;;GA;;;SY)", AccessList(GetSystemThreadOps().GetQuitEvent())) << "the service's own quit event";
+    EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(given.ah[KV_SIGNAL_QUIT], 0)) << "made not set";
     EXPECT_TRUE(ResetEvent(GetSystemThreadOps().GetQuitEvent())) << "manual-reset";
     // Nothing of this session's monitoring goes by the names of old.
     for (const wchar_t* pszName : {L"Global\\KelvaneEventIdle-71014", L"Global\\KelvaneEventCancel-71014"}) {
@@ -417,24 +445,23 @@ TEST_F(KVThreadTest, AThreadAsleepInALongWaitEndsAtOnceOnQuitAndOnItsSessionsLog
     for (DWORD dwMs : ops.Waits())
         EXPECT_EQ(60000u, dwMs) << "ten minutes to the warning: a whole minute's wait";
 
-    // The log-off of one session wakes its thread alone.
-    DWORD dwStart = ::GetTickCount();
+    // The log-off of one session wakes its thread alone: no wait runs out, however long the
+    // machine takes (a wait that ran out would have lasted the whole minute).
     EndSessionMonitoring(71030);
-    ASSERT_TRUE(WaitUntil([] { return KVThread::GetThreadCount() == 2; }, 1000));
-    EXPECT_LT(::GetTickCount() - dwStart, 1000u);
+    ASSERT_TRUE(WaitUntil([] { return KVThread::GetThreadCount() == 2; }, 30000));
+    EXPECT_EQ(0, ops.nWaitsTimedOut) << "woken, not timed out";
     KVThread* pFound = nullptr;
     KVThread::FindThread(71031, &pFound);
     EXPECT_NE(nullptr, pFound);
     // The other sessions are still watched: activity wakes a thread, which waits again.
     const size_t nWaits = ops.Waits().size();
     ASSERT_TRUE(ops.SetSignal(71031, KV_SIGNAL_IDLE));
-    ASSERT_TRUE(WaitUntil([&] { return ops.Waits().size() > nWaits; }, 2000));
+    ASSERT_TRUE(WaitUntil([&] { return ops.Waits().size() > nWaits; }, 30000));
 
     // Quit wakes every thread.
-    dwStart = ::GetTickCount();
     SetSessionThreadsQuit(1);
-    ASSERT_TRUE(WaitUntil([] { return KVThread::GetThreadCount() == 0; }, 1000));
-    EXPECT_LT(::GetTickCount() - dwStart, 1000u);
+    ASSERT_TRUE(WaitUntil([] { return KVThread::GetThreadCount() == 0; }, 30000));
+    EXPECT_EQ(0, ops.nWaitsTimedOut) << "woken, not timed out";
     EXPECT_EQ(0, ops.CountCalls(L"logoff "));
     EXPECT_EQ(0, ops.CountCalls(L"message "));
     EXPECT_TRUE(events.Events().empty());

@@ -288,11 +288,17 @@ TEST(MonitorProcess, RealInputIsReportedAtMostOncePerSecond)
     Sleep(1200);
     events.idle.Wait(0);
 
-    // The first input after a quiet second is reported at once.
+    // The first input after a quiet second is reported at once: sooner than input right
+    // after that report, which waits for the tick a second later (the baseline, this run's).
     DWORD dwStart = GetTickCount();
     SendKey();
-    ASSERT_TRUE(events.idle.Wait(700));
-    EXPECT_LT(GetTickCount() - dwStart, 700u);
+    ASSERT_TRUE(events.idle.Wait(10000));
+    const DWORD dwAtOnce = GetTickCount() - dwStart;
+    dwStart = GetTickCount();
+    SendKey();
+    ASSERT_TRUE(events.idle.Wait(10000));
+    const DWORD dwHeld = GetTickCount() - dwStart;
+    EXPECT_LT(dwAtOnce, dwHeld) << "reported at once, not at a tick";
 
     // Input for three seconds, every 50 ms: one report per tick at most, never one per input.
     int nReports = 0, nInputs = 0;

@@ -10,6 +10,7 @@
 #include "toolkit/CompanyMsg.h"
 #include <gtest/gtest.h>
 #include <wtsapi32.h>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -414,6 +415,34 @@ TimerCount PumpFor(HWND hWnd, DWORD dwMs)
     return count;
 }
 
+// Runs the window's messages until a reference timer of this thread, armed now for dwRefMs,
+// goes off, or until nStopAfter of the window's ticks came first. Timers of one thread go off
+// in the order they are due, however late the thread runs: the window's ticks that come
+// first were due sooner. onTick runs after each tick was handled.
+int TicksBefore(HWND hWnd, DWORD dwRefMs, int nStopAfter, const std::function<void()>& onTick)
+{
+    const UINT_PTR idRef = SetTimer(nullptr, 0, dwRefMs, nullptr);
+    int nTicks = 0;
+    bool bRef = false;
+    while (!bRef && nTicks < nStopAfter) {
+        MSG msg;
+        if (GetMessageW(&msg, nullptr, 0, 0) <= 0)
+            break;
+        if (msg.message == WM_TIMER && msg.hwnd == nullptr && msg.wParam == idRef) {
+            bRef = true;
+            continue;
+        }
+        DispatchMessageW(&msg);
+        if (msg.message == WM_TIMER && msg.hwnd == hWnd && msg.wParam == Monitor_Wnd::kTimerId) {
+            ++nTicks;
+            if (onTick)
+                onTick();
+        }
+    }
+    KillTimer(nullptr, idRef);
+    return nTicks;
+}
+
 // Real timers and the real clock: an idle monitor gets no timer message (its hook check comes
 // once a minute); held input brings one tick, a second after the last report; "MonitorCPU"
 // ticks every second until it is switched off.
@@ -430,36 +459,40 @@ TEST_F(MonitorWindow, AnIdleMonitorGetsNoTimerMessageUntilSomethingWaits)
     EXPECT_EQ(0, idle.nHookCheck);
     EXPECT_EQ(0, idle.nOther);
 
-    // A burst: the first input at once, the rest merged into one report at one tick.
+    // A burst: the first input at once, the rest merged into one report at one tick, due a
+    // second after the first: later than a reference of half that, sooner than one of twice.
+    const DWORD dwSpacing = ActivityPacer::kMinReportSpacing;
     ActivityHook_CallBack(ACTIVITY_KEYBOARD, &wnd);
     EXPECT_TRUE(events.idle.IsSet());
-    const DWORD dwFirst = GetTickCount();
+    const DWORD dwFirst = wnd.pacer.dwLastSignalTick;
     ActivityHook_CallBack(ACTIVITY_MOUSE, &wnd);
     ActivityHook_CallBack(ACTIVITY_KEYBOARD, &wnd);
     EXPECT_TRUE(wnd.timer.IsRunning());
-    DWORD dwReported = 0;
-    for (int i = 0; i < 150 && !dwReported; ++i) {
-        PumpFor(wnd.hWnd, 10);
-        if (events.idle.IsSet())
-            dwReported = GetTickCount();
-    }
-    ASSERT_NE(0u, dwReported) << "the held input was reported";
-    EXPECT_GE(dwReported - dwFirst, 900u) << "at most one report a second";
-    EXPECT_LE(dwReported - dwFirst, 1500u);
+    bool bReported = false;
+    auto seeReport = [&] { bReported = bReported || events.idle.IsSet(); };
+    EXPECT_EQ(0, TicksBefore(wnd.hWnd, dwSpacing / 2, 1, seeReport)) << "no tick before half a second";
+    EXPECT_FALSE(bReported);
+    TicksBefore(wnd.hWnd, 2 * dwSpacing, 2, seeReport);
+    ASSERT_TRUE(bReported) << "the held input was reported before two seconds";
+    EXPECT_GE(wnd.pacer.dwLastSignalTick - dwFirst, dwSpacing) << "at most one report a second";
     TimerCount after = PumpFor(wnd.hWnd, 2500);
     EXPECT_EQ(0, after.nTick) << "nothing waits: the tick was stopped";
     EXPECT_FALSE(wnd.timer.IsRunning());
     EXPECT_FALSE(events.idle.IsSet());
     EXPECT_EQ(0, nLoadReads);
 
-    // The processor sample runs only while MonitorCPU is on.
+    // The processor sample runs only while MonitorCPU is on, every second: each tick comes
+    // before a reference of a second and a half, armed with the tick before; none sooner than
+    // half a second.
     wnd.opts.bMonitorCPU = 1;
     wnd.opts.nPercentCPU = 101;
     wnd.ArmTimer(0);
-    TimerCount cpu = PumpFor(wnd.hWnd, 2600);
-    EXPECT_GE(cpu.nTick, 2);
-    EXPECT_LE(cpu.nTick, 3);
-    EXPECT_EQ(cpu.nTick, nLoadReads);
+    EXPECT_EQ(0, TicksBefore(wnd.hWnd, dwSpacing / 2, 1, nullptr)) << "no sample before half a second";
+    int nCpuTicks = 0;
+    for (int i = 0; i < 3; ++i)
+        nCpuTicks += TicksBefore(wnd.hWnd, dwSpacing + dwSpacing / 2, 1, nullptr);
+    EXPECT_EQ(3, nCpuTicks) << "a sample every second";
+    EXPECT_EQ(nCpuTicks, nLoadReads);
     wnd.opts.bMonitorCPU = 0;
     PumpFor(wnd.hWnd, 1200);
     const int nReads = nLoadReads;

@@ -1,6 +1,9 @@
 // The background thread's power countdown driven by a tick seam, with a recording power
 // fake in place of the system's and a fake host link: no test reaches a real power call.
 #include <gtest/gtest.h>
+#include <cstdlib>
+#include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 #include "engine/service/power/BackgroundThread.h"
@@ -11,6 +14,102 @@
 #include "engine/service/session/ServiceLink.h"
 #include "engine/service/host/ServiceHost.h"
 #include "foundation/CritSec.h"
+
+// Freed objects of the background thread's size are poisoned and kept out of reach while
+// bGuardFreed is set: each gets pages of its own, which are filled with 0xDD when it is freed
+// and then made inaccessible, never to be reused. A late touch faults; the handler counts it
+// and lets it read the poison.
+namespace {
+
+struct GuardedBlock {
+    void* p;
+    std::size_t cb;
+};
+const LONG kMaxGuarded = 4096;
+GuardedBlock aGuarded[kMaxGuarded];
+volatile LONG nGuarded = 0;
+volatile LONG bGuardFreed = 0;
+volatile LONG nLateTouches = 0;
+
+const GuardedBlock* FindGuarded(const void* p)
+{
+    const LONG n = nGuarded < kMaxGuarded ? nGuarded : kMaxGuarded;
+    for (LONG i = 0; i < n; ++i) {
+        const BYTE* pBlock = static_cast<const BYTE*>(aGuarded[i].p);
+        if (pBlock && static_cast<const BYTE*>(p) >= pBlock && static_cast<const BYTE*>(p) < pBlock + aGuarded[i].cb)
+            return &aGuarded[i];
+    }
+    return nullptr;
+}
+
+void* Allocate(std::size_t cb)
+{
+    if (bGuardFreed && cb == sizeof(KVThreadBkg)) {
+        const LONG i = InterlockedIncrement(&nGuarded) - 1;
+        if (i < kMaxGuarded) {
+            void* p = VirtualAlloc(nullptr, cb, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+            aGuarded[i].cb = cb;
+            InterlockedExchangePointer(&aGuarded[i].p, p);
+            if (p)
+                return p;
+        }
+    }
+    return std::malloc(cb ? cb : 1);
+}
+
+void Release(void* p)
+{
+    if (!p)
+        return;
+    if (const GuardedBlock* pBlock = FindGuarded(p)) {
+        DWORD dwOld = 0;
+        std::memset(pBlock->p, 0xDD, pBlock->cb);
+        VirtualProtect(pBlock->p, pBlock->cb, PAGE_NOACCESS, &dwOld);
+        return;
+    }
+    std::free(p);
+}
+
+LONG CALLBACK CountLateTouch(EXCEPTION_POINTERS* pInfo)
+{
+    if (pInfo->ExceptionRecord->ExceptionCode != EXCEPTION_ACCESS_VIOLATION ||
+        pInfo->ExceptionRecord->NumberParameters < 2)
+        return EXCEPTION_CONTINUE_SEARCH;
+    const GuardedBlock* pBlock =
+        FindGuarded(reinterpret_cast<const void*>(pInfo->ExceptionRecord->ExceptionInformation[1]));
+    if (!pBlock)
+        return EXCEPTION_CONTINUE_SEARCH;
+    InterlockedIncrement(&nLateTouches);
+    DWORD dwOld = 0;
+    VirtualProtect(pBlock->p, pBlock->cb, PAGE_READWRITE, &dwOld);
+    return EXCEPTION_CONTINUE_EXECUTION;
+}
+
+}  // namespace
+
+void* operator new(std::size_t cb)
+{
+    void* p = Allocate(cb);
+    if (!p)
+        throw std::bad_alloc();
+    return p;
+}
+void* operator new(std::size_t cb, const std::nothrow_t&) noexcept
+{
+    return Allocate(cb);
+}
+void operator delete(void* p) noexcept
+{
+    Release(p);
+}
+void operator delete(void* p, std::size_t) noexcept
+{
+    Release(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept
+{
+    Release(p);
+}
 
 namespace {
 
@@ -266,17 +365,14 @@ TEST_F(BackgroundThreadTest, AThreadAsleepInALongWaitSeesANewDueTimeAndQuitAtOnc
     KVThreadBkg::dwPollMs = kMaxWaitMs;
     Sleep(200);  // the thread is now in a wait of a whole minute
     SetShutdown(1, 0, MyOpts::ActionShutdown);
-    DWORD dwStart = GetTickCount();
     BeginDelayedShutdown();
-    ASSERT_TRUE(WaitUntil([] { return !Recorded().empty(); }, 1000));
-    EXPECT_LT(GetTickCount() - dwStart, 1000u);
+    // Half the wait: a thread that was not woken would still be in it, however slow the machine.
+    ASSERT_TRUE(WaitUntil([] { return !Recorded().empty(); }, kMaxWaitMs / 2)) << "woken by the new due time";
     EXPECT_EQ("shutdown", Recorded()[0]);
 
     Sleep(200);
-    dwStart = GetTickCount();
     SetMonitoringQuit(1);
-    ASSERT_TRUE(WaitUntil([] { return !IsBackgroundThreadAlive(); }, 1000));
-    EXPECT_LT(GetTickCount() - dwStart, 1000u);
+    ASSERT_TRUE(WaitUntil([] { return !IsBackgroundThreadAlive(); }, kMaxWaitMs / 2)) << "woken by quit";
     KVThreadBkg::dwPollMs = 5;
 }
 
@@ -301,6 +397,9 @@ TEST(BackgroundThreadLifetime, ControlCallsRaceTheThreadsEndWithoutTouchingAFree
     KVThreadBkg::pPower = &power;
     KVThreadBkg::dwPollMs = 1;
     bStopHammer = 0;
+    PVOID pHandler = AddVectoredExceptionHandler(1, CountLateTouch);
+    nLateTouches = 0;
+    InterlockedExchange(&bGuardFreed, 1);
     HANDLE hHammer = CreateThread(nullptr, 0, HammerControlCalls, nullptr, 0, nullptr);
     ASSERT_NE(nullptr, hHammer);
     for (int i = 0; i < 20; i++) {
@@ -313,6 +412,10 @@ TEST(BackgroundThreadLifetime, ControlCallsRaceTheThreadsEndWithoutTouchingAFree
     bStopHammer = 1;
     WaitForSingleObject(hHammer, INFINITE);
     CloseHandle(hHammer);
+    InterlockedExchange(&bGuardFreed, 0);
+    RemoveVectoredExceptionHandler(pHandler);
+    EXPECT_GE(nGuarded, 20) << "every thread object was guarded";
+    EXPECT_EQ(0, nLateTouches) << "a freed thread object was touched";
     SetMonitoringQuit(0);
     KVThreadBkg::pPower = pSaved;
     EXPECT_FALSE(IsBackgroundThreadAlive());

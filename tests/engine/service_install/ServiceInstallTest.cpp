@@ -557,20 +557,23 @@ bool PointAtMissingExecutable()
                                 nullptr, nullptr, nullptr);
 }
 
+// The access list read back from where the service control manager keeps it.
+TEST_F(RealService, TheSystemKeepsAnAccessListThatShutsOutUsers)
+{
+    ASSERT_EQ(0u, RunHost(exe, L"/load-silent").dwExitCode);
+    ASSERT_TRUE(WaitForState(SERVICE_RUNNING));
+    const std::wstring kept = DaclKeptBySystem();
+    if (kept.empty())
+        GTEST_SKIP() << "the service control manager keeps no access list here (an empty list, no Security key): "
+                        "only the list passed is checked, in OnlySystemAndAdministratorsControlTheService";
+    EXPECT_EQ(0u, RightsOf(kept, L"IU") & (SERVICE_USER_DEFINED_CONTROL | SERVICE_STOP)) << kept;
+    EXPECT_EQ(0u, RightsOf(kept, L"WD")) << kept;
+}
+
 TEST_F(RealService, FailuresOnAnExistingServiceAreReported)
 {
     ASSERT_EQ(0u, RunHost(exe, L"/load-silent").dwExitCode);
     ASSERT_TRUE(WaitForState(SERVICE_RUNNING));
-    std::wstring kept = DaclKeptBySystem();
-    if (kept.empty()) {
-        std::cout << "the service control manager keeps no access list here; the list passed is checked in "
-                     "OnlySystemAndAdministratorsControlTheService"
-                  << std::endl;
-    } else {
-        EXPECT_EQ(0u, RightsOf(kept, L"IU") & (SERVICE_USER_DEFINED_CONTROL | SERVICE_STOP)) << kept;
-        EXPECT_EQ(0u, RightsOf(kept, L"WD")) << kept;
-    }
-
     // Running, but its access list cannot be set: control 129 would stay open to users.
     pfnSetServiceObjectSecurity = FailSecurity;
     SetLastError(0);
@@ -660,8 +663,8 @@ TEST_F(RealService, RestartedAfterAFailureTwiceADay)
             RegCloseKey(hKey);
         EXPECT_FALSE(bKept) << "kept, but not answered";
         EXPECT_EQ(static_cast<DWORD>(ERROR_INVALID_LEVEL), dwError) << "only a system without recovery may not answer";
-        std::cout << "the service control manager keeps no recovery here (error " << dwError
-                  << "); the recovery passed is checked" << std::endl;
+        GTEST_SKIP() << "the service control manager keeps no recovery here (error " << dwError
+                     << "): only the recovery passed is checked";
     }
 }
 

@@ -33,6 +33,9 @@ namespace {
 using Names = std::vector<std::wstring>;
 const DWORD kMin = 60000;
 const DWORD kStartTick = 1000;  // FakeThreadOps' first tick
+// How long a handler may take to return: the held domain lookups never end before the test
+// releases them, so a handler that waited for one would not return at all.
+const DWORD kReturnMs = 30000;
 
 // The service control manager's side: the handler it was given and every state reported.
 std::mutex lockScm;
@@ -366,9 +369,9 @@ TEST(ServiceSessions, DomainControllersDisconnectedSessionsAndReconnects)
              // a notification, as a logon just before RUNNING would.
              ASSERT_TRUE(WtsScript::AddSession({63, WTSActive, L"hana", pc, L""}));
              ASSERT_TRUE(WtsScript::AddSession({64, WTSActive, L"ivan", L"CORP", L""}));
-             EXPECT_LT(s.Notify(WTS_SESSION_LOGON, 64, 5000), 1000u)
+             EXPECT_LT(s.Notify(WTS_SESSION_LOGON, 64, kReturnMs), kReturnMs)
                  << "the handler returns while the domain is still being asked";
-             EXPECT_LT(s.Notify(WTS_SESSION_LOCK, 64, 5000), 1000u);
+             EXPECT_LT(s.Notify(WTS_SESSION_LOCK, 64, kReturnMs), kReturnMs);
              EXPECT_EQ(1, s.groups.HeldLookups());
              EXPECT_TRUE(s.Decisions().empty());
 
@@ -415,7 +418,7 @@ TEST(ServiceSessions, DomainControllersDisconnectedSessionsAndReconnects)
              EXPECT_TRUE(WaitForAdmissionsIdle(5000));
              s.At(kStartTick + 5 * kMin);
              ASSERT_TRUE(WtsScript::SetState(66, WTSActive));
-             EXPECT_LT(s.Notify(WTS_REMOTE_CONNECT, 66), 1000u);
+             EXPECT_LT(s.Notify(WTS_REMOTE_CONNECT, 66, kReturnMs), kReturnMs);
              ASSERT_TRUE(WtsScript::SetState(67, WTSActive));
              s.Notify(WTS_CONSOLE_CONNECT, 67);
              EXPECT_TRUE(WaitForAdmissionsIdle(5000));

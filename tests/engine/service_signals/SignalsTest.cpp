@@ -1,9 +1,13 @@
 // The contract between the processes: names, formats, the product message and the shared
 // window handle of the engine library.
 #include "engine/service/session/Signals.h"
+#include "tests/common/ChildProcess.h"
 #include <gtest/gtest.h>
 #include <sddl.h>
 #include <string>
+
+// The shared main-window handle itself, as the engine's code holds it.
+extern HWND hwndSharedDlgMain;
 
 namespace {
 
@@ -166,6 +170,17 @@ const IMAGE_SECTION_HEADER* FindSection(HMODULE hModule, const char* pszName)
     return nullptr;
 }
 
+// The probe's answer: the value it saw after an optional write, or ~0 when it failed.
+DWORD RunSharedProbe(const std::wstring& args)
+{
+    wchar_t sz[MAX_PATH];
+    GetModuleFileNameW(nullptr, sz, MAX_PATH);
+    std::wstring folder(sz);
+    folder = folder.substr(0, folder.find_last_of(L"\\/"));
+    ChildProcess probe(L"\"" + folder + L"\\signals_shared_probe.exe\" " + args, folder);
+    return probe.bStarted ? probe.WaitForExit(30000) : ~0u;
+}
+
 TEST(Signals, SharedDialogWindowLivesInASharedSectionOfTheEngine)
 {
     const wchar_t* pszEngine = sizeof(void*) == 8 ? L"KV64.dll" : L"KV32.dll";
@@ -177,6 +192,28 @@ TEST(Signals, SharedDialogWindowLivesInASharedSectionOfTheEngine)
     EXPECT_EQ(dwWanted, pSec->Characteristics & dwWanted);
     EXPECT_GE(pSec->Misc.VirtualSize, sizeof(HWND));
     FreeLibrary(hEngine);
+
+    // The handle is the section's one value: here, where this program holds the same code.
+    const IMAGE_SECTION_HEADER* pOwn = FindSection(GetModuleHandleW(nullptr), ".SDATA");
+    ASSERT_TRUE(pOwn);
+    EXPECT_EQ(reinterpret_cast<BYTE*>(GetModuleHandleW(nullptr)) + pOwn->VirtualAddress,
+              reinterpret_cast<BYTE*>(&hwndSharedDlgMain));
+
+    // A second process that loads the library sees what this one wrote into it, and the other
+    // way round.
+    HMODULE hLoaded = LoadLibraryW(pszEngine);
+    ASSERT_TRUE(hLoaded);
+    const IMAGE_SECTION_HEADER* pLoaded = FindSection(hLoaded, ".SDATA");
+    ASSERT_TRUE(pLoaded);
+    HWND* phShared = reinterpret_cast<HWND*>(reinterpret_cast<BYTE*>(hLoaded) + pLoaded->VirtualAddress);
+    EXPECT_EQ(nullptr, *phShared) << "no dialog is open";
+    *phShared = reinterpret_cast<HWND>(static_cast<INT_PTR>(0x1234));
+    EXPECT_EQ(0x1234u, RunSharedProbe(L"/read"));
+    EXPECT_EQ(0x5678u, RunSharedProbe(L"/write:5678"));
+    EXPECT_EQ(reinterpret_cast<HWND>(static_cast<INT_PTR>(0x5678)), *phShared);
+    *phShared = nullptr;
+    EXPECT_EQ(0u, RunSharedProbe(L"/read"));
+    FreeLibrary(hLoaded);
 
     EXPECT_EQ(nullptr, GetSharedDlgMainWnd());
     HWND hFake = reinterpret_cast<HWND>(static_cast<INT_PTR>(0x1234));

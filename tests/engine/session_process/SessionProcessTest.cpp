@@ -1,10 +1,14 @@
 // Starting a role in a user's session, seen at the CreateProcessAsUserW call: the user's
 // environment block, the interactive desktop, and the monitor's signals inherited with one
-// right each and nothing else, closed again in the service afterwards.
+// right each and nothing else, closed again in the service afterwards; and a real start with
+// the same start-up information, whose new process reports the handles it holds.
 #include "engine/service/session/MonitorSignals.h"
 #include "engine/service/session/SessionProcess.h"
 #include "engine/service/session/Signals.h"
 #include <gtest/gtest.h>
+#include <cstdio>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -81,6 +85,44 @@ BOOL WINAPI RecordStart(HANDLE hToken, LPCWSTR, LPWSTR pszCmdLine, LPSECURITY_AT
     pInfo->hProcess = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     pInfo->hThread = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     pInfo->dwProcessId = pInfo->dwThreadId = 0;
+    return TRUE;
+}
+
+// The start made for real: the probe program in place of the monitor's executable, with the
+// start-up information, inheritance and flags exactly as the start built them. The probe is
+// told the decoy's and the service's own handle values and where to write its report.
+struct Launch {
+    std::wstring extra;  // switches for the probe, put before the start's own
+    HANDLE hProcess = nullptr;
+} launch;
+
+std::wstring BinPath(const wchar_t* pszFile)
+{
+    wchar_t sz[MAX_PATH];
+    GetModuleFileNameW(nullptr, sz, MAX_PATH);
+    std::wstring path(sz);
+    return path.substr(0, path.find_last_of(L"\\/") + 1) + pszFile;
+}
+
+BOOL WINAPI LaunchProbe(HANDLE hToken, LPCWSTR pszApp, LPWSTR pszCmdLine, LPSECURITY_ATTRIBUTES psaProcess,
+                        LPSECURITY_ATTRIBUTES psaThread, BOOL bInherit, DWORD dwFlags, LPVOID pEnvironment,
+                        LPCWSTR pszFolder, LPSTARTUPINFOW pStartup, LPPROCESS_INFORMATION pInfo)
+{
+    RecordStart(hToken, pszApp, pszCmdLine, psaProcess, psaThread, bInherit, dwFlags, pEnvironment, pszFolder,
+                pStartup, pInfo);
+    CloseHandle(pInfo->hProcess);
+    CloseHandle(pInfo->hThread);
+    const wchar_t* pszRole = wcsstr(pszCmdLine, L" /monitor:");
+    if (!pszRole) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    std::wstring line = L"\"" + BinPath(L"session_handle_probe.exe") + L"\" " + launch.extra + pszRole;
+    if (!CreateProcessW(nullptr, &line[0], psaProcess, psaThread, bInherit, dwFlags, pEnvironment, pszFolder, pStartup,
+                        pInfo))
+        return FALSE;
+    DuplicateHandle(GetCurrentProcess(), pInfo->hProcess, GetCurrentProcess(), &launch.hProcess, 0, FALSE,
+                    DUPLICATE_SAME_ACCESS);
     return TRUE;
 }
 
@@ -209,6 +251,62 @@ TEST_F(SessionProcess, WarningProcessInheritsNothingAndFailuresKeepTheirError)
     seen.nCalls = 0;
     EXPECT_FALSE(StartProcessAsUser(hToken, L"C:\\Kelvane\\KV64.EXE /monitor:3", &broken));
     EXPECT_EQ(0, seen.nCalls);
+}
+
+// The real process creation with the start-up information the start builds: while the
+// service holds another inheritable handle, the new process holds the four duplicates, with
+// their one right each, and nothing else of the service's.
+TEST_F(SessionProcess, MonitorProcessHoldsItsSignalsAndNoOtherHandleOfTheService)
+{
+    // Its value lies above the few handles a new process starts with.
+    std::vector<HANDLE> filler;
+    for (int i = 0; i < 64; ++i)
+        filler.push_back(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    SECURITY_ATTRIBUTES sa = {sizeof(sa), nullptr, TRUE};
+    HANDLE hDecoy = CreateEventW(&sa, TRUE, FALSE, nullptr);
+    for (HANDLE h : filler)
+        CloseHandle(h);
+    ASSERT_TRUE(hDecoy);
+    wchar_t szTemp[MAX_PATH];
+    GetTempPathW(MAX_PATH, szTemp);
+    const std::wstring report = std::wstring(szTemp) + L"kv_handle_probe.txt";
+    DeleteFileW(report.c_str());
+    wchar_t szExtra[256];
+    swprintf(szExtra, 256, L"/report:%ls /decoy:%lx /original-idle:%lx /original-cancel:%lx", report.c_str(),
+             HandleToULong(hDecoy), HandleToULong(hIdle), HandleToULong(hCancel));
+    launch = Launch();
+    launch.extra = szExtra;
+    sessionProcessCalls.pfnCreateProcessAsUser = LaunchProbe;
+
+    const KVMonitorSignals signals = Signals();
+    ASSERT_TRUE(StartProcessAsUser(hToken, L"C:\\Kelvane\\KV64.EXE /monitor:3", &signals)) << GetLastError();
+    CloseHandle(hDecoy);
+    ASSERT_TRUE(launch.hProcess);
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(launch.hProcess, 30000));
+    DWORD dwExit = 1;
+    GetExitCodeProcess(launch.hProcess, &dwExit);
+    CloseHandle(launch.hProcess);
+    ASSERT_EQ(0u, dwExit) << "the probe read its command line";
+
+    // label -> "held inherit access"
+    std::map<std::string, std::string> held;
+    FILE* pIn = _wfopen(report.c_str(), L"r");
+    ASSERT_TRUE(pIn) << "the probe's report";
+    char szLabel[32], szRest[64];
+    while (fscanf(pIn, "%31s %63[^\n]", szLabel, szRest) == 2)
+        held[szLabel] = szRest;
+    fclose(pIn);
+    DeleteFileW(report.c_str());
+
+    const char* const apszSlots[KV_SIGNAL_COUNT] = {"idle", "cancel", "quit", "service"};
+    for (int i = 0; i < KV_SIGNAL_COUNT; ++i) {
+        char szWanted[64];
+        snprintf(szWanted, sizeof(szWanted), "1 1 %lx", static_cast<unsigned long>(MonitorSignalAccess(i)));
+        EXPECT_EQ(szWanted, held[apszSlots[i]]) << apszSlots[i] << ": held, inheritable, its one right";
+    }
+    EXPECT_EQ("0 0 0", held["decoy"]) << "another inheritable handle of the service";
+    EXPECT_EQ("0 0 0", held["original-idle"]) << "the service's own handle";
+    EXPECT_EQ("0 0 0", held["original-cancel"]) << "the service's own handle";
 }
 
 }  // namespace

@@ -441,12 +441,19 @@ TEST_F(ConfigLive, ApplyStoresEverySettingAndTheServiceAndTheMonitorReload)
 
     // The monitor of this session reports real input to the open dialog: the keyboard, which
     // it watches, and not the mouse; then, without input, the idle seconds.
+    // The idle seconds: at least five, and no more than have passed since the first input
+    // (this run's clock, which the dialog shares).
+    const DWORD dwFirstInput = GetTickCount();
     EXPECT_TRUE(InputShows(utility, PressShift, kKeyboard, 8000)) << utility.Line(2);
     std::vector<std::wstring> seen;
-    EXPECT_TRUE(utility.WaitLine(2, [](const std::wstring& s) { return s.find(L"No activity for") == 0; }, 12000, &seen))
+    EXPECT_TRUE(utility.WaitLine(2, [](const std::wstring& s) { return s.find(L"No activity for") == 0; }, 30000, &seen))
         << utility.Line(2);
+    const DWORD dwPassedSeconds = (GetTickCount() - dwFirstInput) / 1000;
     const std::wstring idle = seen.empty() ? L"" : seen.back();
-    EXPECT_TRUE(idle == L"No activity for 5 seconds." || idle == L"No activity for 6 seconds.") << idle;
+    int nIdleSeconds = -1;
+    EXPECT_EQ(1, swscanf(idle.c_str(), L"No activity for %d seconds.", &nIdleSeconds)) << idle;
+    EXPECT_GE(nIdleSeconds, 5) << idle;
+    EXPECT_LE(static_cast<DWORD>(nIdleSeconds), dwPassedSeconds) << idle;
     seen.clear();
     for (int i = 0; i < 8; ++i) {
         MoveMouse();
