@@ -45,5 +45,15 @@ status=0
 for b in $bits; do
     echo "=== ${b}-bit tests"
     (cd "$root/win$b" && ctest --output-on-failure -j "$jobs" "${ctest_args[@]}") || status=1
+    # What the programs did not check here, each case with its reason.
+    skipped=("$run_dir"/*.skipped)
+    if [ -e "${skipped[0]}" ]; then
+        echo "=== ${b}-bit cases skipped, with their reasons"
+        for f in "${skipped[@]}"; do
+            n=${f##*/}
+            sed "s/^/${n%.skipped}: /" "$f"
+        done
+        rm -f "${skipped[@]}"
+    fi
 done
 exit $status

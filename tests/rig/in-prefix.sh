@@ -22,6 +22,8 @@ if ! kv_copy_prefix "$KV_TEMPLATE_PREFIX" "$prefix"; then
     exit 2
 fi
 export WINEPREFIX=$prefix
+# The cases it skips, with their reasons, for the run's list (tests/rig/wine-run.sh).
+export KV_SKIP_LOG=${KV_PREFIX_ROOT:-$prefix}/$name.skipped
 kv_start_xvfb || exit 2
 
 # The watcher outlives a killed script: it holds none of ctest's pipes and is no child of it.

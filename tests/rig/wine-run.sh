@@ -13,6 +13,9 @@
 # seconds (30); after that its threads' states are printed, it is killed, and the exit code
 # follows the printed results: 1 when a test failed, else 0. A program that prints no
 # results keeps its own exit code, as a crash must.
+#
+# With KV_SKIP_LOG set, every case the program skipped is appended to that file as one line,
+# "Suite.Case: reason", so that the run can list what it did not check.
 set -u
 loader=$1; shift
 if [ -z "${WINEPREFIX:-}" ] || [ ! -d "$WINEPREFIX" ]; then
@@ -41,6 +44,7 @@ end_err() {
 }
 
 summary=0 failed=0 since=0 eof=0 buf=""
+case_name="" skipping=0 skip_reason=""
 alive() {
     kill -0 "$pid" 2>/dev/null || return 1
     local state
@@ -49,10 +53,23 @@ alive() {
 }
 note_line() {
     printf '%s\n' "$1"
-    case "$1" in
+    local line=${1%$'\r'}
+    case "$line" in
         "[  PASSED  ] "*) summary=1 ;;
         "[  FAILED  ] "*) failed=1 ;;
     esac
+    [ -n "${KV_SKIP_LOG:-}" ] || return 0
+    case "$line" in
+        "[ RUN      ] "*) case_name=${line#"[ RUN      ] "} skipping=0 skip_reason="" ;;
+        *": Skipped") [ -n "$case_name" ] && skipping=1 ;;
+        "[  SKIPPED ] "*)
+            if [ "$skipping" = 1 ]; then
+                printf '%s: %s\n' "$case_name" "${skip_reason:-no reason given}" >>"$KV_SKIP_LOG"
+            fi
+            case_name="" skipping=0 skip_reason="" ;;
+        *) [ "$skipping" = 1 ] && [ -n "$line" ] && skip_reason="${skip_reason:+$skip_reason }$line" ;;
+    esac
+    return 0
 }
 while :; do
     if [ "$eof" = 0 ]; then

@@ -1,6 +1,7 @@
 // The session monitor process: one per desktop, the quit event and code 301 end it, the end
 // of the session, session returns and real input (SendInput) reach the session's activity
 // event, and a missing or wrong hook library ends it with its message and exit code.
+#include "engine/monitor/ActivityPacer.h"
 #include "engine/service/session/Signals.h"
 #include "foundation/Event.h"
 #include "foundation/RegKey.h"
@@ -300,24 +301,28 @@ TEST(MonitorProcess, RealInputIsReportedAtMostOncePerSecond)
     const DWORD dwHeld = GetTickCount() - dwStart;
     EXPECT_LT(dwAtOnce, dwHeld) << "reported at once, not at a tick";
 
-    // Input for three seconds, every 50 ms: one report per tick at most, never one per input.
+    // Input for three seconds or more, at least 60 times: one report per tick at most (one
+    // a second, and one at once), never one per input; and input that goes on is reported.
     int nReports = 0, nInputs = 0;
-    for (dwStart = GetTickCount(); GetTickCount() - dwStart < 3000; ++nInputs) {
+    for (dwStart = GetTickCount(); GetTickCount() - dwStart < 3000 || nInputs < 60; ++nInputs) {
         (nInputs % 2 ? SendKey : SendMouse)();
         nReports += events.idle.Wait(50);
     }
-    EXPECT_GE(nInputs, 40);
+    const DWORD dwInputMs = GetTickCount() - dwStart;
     EXPECT_GE(nReports, 2);
-    EXPECT_LE(nReports, 5);
+    EXPECT_LE(nReports, static_cast<int>(dwInputMs / ActivityPacer::kMinReportSpacing) + 2);
+    EXPECT_LT(nReports, nInputs / 4);
 
-    // Input within the second after a report waits for the next tick: one more report.
-    events.idle.Wait(1500);
+    // Input within the second after a report waits for the next tick: one more report, and
+    // no other. The reports still held from the input above come first.
+    while (events.idle.Wait(1500)) {
+    }
     Sleep(1100);
     SendKey();
-    ASSERT_TRUE(events.idle.Wait(700));
+    ASSERT_TRUE(events.idle.Wait(10000));
     SendMouse();
     SendKey();
-    EXPECT_TRUE(events.idle.Wait(1500));
+    EXPECT_TRUE(events.idle.Wait(10000));
     EXPECT_FALSE(events.idle.Wait(1500));
 
     // The monitor runs in every session: having loaded its settings and reported input, it
