@@ -31,6 +31,12 @@ run_dir=$(mktemp -d "${TMPDIR:-/tmp}/kv-tests.XXXXXX") || exit 1
 finish() {
     kv_stop_xvfb
     rm -rf "$run_dir/template"
+    # The watchers of the last programs remove their marks within a second or two.
+    local i
+    for i in $(seq 1 50); do
+        compgen -G "$run_dir/*.watch.*" >/dev/null || break
+        sleep 0.1
+    done
     rmdir "$run_dir" 2>/dev/null || echo "prefixes of failed programs are kept in $run_dir"
 }
 trap finish EXIT

@@ -27,17 +27,27 @@ export KV_SKIP_LOG=${KV_PREFIX_ROOT:-$prefix}/$name.skipped
 kv_start_xvfb || exit 2
 
 # The watcher outlives a killed script: it holds none of ctest's pipes and is no child of it.
+# A script that ends by itself leaves the mark "done" first, and the watcher touches nothing
+# (the display's process id may belong to another program by then).
+mark=$(mktemp "${KV_PREFIX_ROOT:-${TMPDIR:-/tmp}}/$name.watch.XXXXXX") || exit 2
 ( setsid bash -c 'while kill -0 "$1" 2>/dev/null; do sleep 1; done
-                  WINEPREFIX=$2 wineserver -k 2>/dev/null; kill "$3" 2>/dev/null' \
-      kv-prefix-watch "$$" "$prefix" "$KV_XVFB_PID" </dev/null >/dev/null 2>&1 & )
+                  if [ "$(cat "$4" 2>/dev/null)" != done ]; then
+                      WINEPREFIX=$2 wineserver -k 2>/dev/null; kill "$3" 2>/dev/null
+                  fi
+                  rm -f "$4"' \
+      kv-prefix-watch "$$" "$prefix" "$KV_XVFB_PID" "$mark" </dev/null >/dev/null 2>&1 & )
 
 kv_prefix_start
 "$@"
 rc=$?
+if [ "$rc" -ne 0 ] && ! kill -0 "$KV_XVFB_PID" 2>/dev/null; then
+    echo "in-prefix.sh: the display $DISPLAY of $name had ended before the program did" >&2
+fi
 
 wineserver -k 2>/dev/null
 wineserver -w 2>/dev/null
 kv_stop_xvfb
+echo done >"$mark"
 if [ "$rc" -eq 0 ] && [ -z "${KV_KEEP_PREFIX:-}" ]; then
     rm -rf "$prefix"
 else

@@ -300,6 +300,8 @@ TEST(MonitorProcess, RealInputIsReportedAtMostOncePerSecond)
     ASSERT_TRUE(events.idle.Wait(10000));
     const DWORD dwHeld = GetTickCount() - dwStart;
     EXPECT_LT(dwAtOnce, dwHeld) << "reported at once, not at a tick";
+    // Held to the next tick and no longer: the bound grows with this run's own latency.
+    EXPECT_LT(dwHeld, 2 * ActivityPacer::kMinReportSpacing + 4 * dwAtOnce) << "reported at the next tick";
 
     // Input for three seconds or more, at least 60 times: one report per tick at most (one
     // a second, and one at once), never one per input; and input that goes on is reported.

@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -106,6 +107,32 @@ FindCtx FindSettingsDialogs(DWORD dwPid)
     return ctx;
 }
 
+BOOL CALLBACK DescribeWindow(HWND hWnd, LPARAM lParam)
+{
+    auto* pCtx = reinterpret_cast<std::pair<DWORD, std::string>*>(lParam);
+    DWORD dwPid = 0;
+    GetWindowThreadProcessId(hWnd, &dwPid);
+    if (dwPid != pCtx->first)
+        return TRUE;
+    char szClass[64] = "", szTitle[128] = "";
+    GetClassNameA(hWnd, szClass, sizeof(szClass));
+    GetWindowTextA(hWnd, szTitle, sizeof(szTitle));
+    pCtx->second += std::string(" [") + szClass + " \"" + szTitle + "\"" + (IsWindowVisible(hWnd) ? " visible" : " hidden") +
+                    "]";
+    return TRUE;
+}
+
+// What a utility that shows no settings dialog is doing: running or ended, and its windows.
+std::string DescribeUtility(const PROCESS_INFORMATION& pi)
+{
+    DWORD dwExit = 0;
+    GetExitCodeProcess(pi.hProcess, &dwExit);
+    std::pair<DWORD, std::string> ctx(pi.dwProcessId, std::string());
+    EnumWindows(DescribeWindow, reinterpret_cast<LPARAM>(&ctx));
+    return (dwExit == STILL_ACTIVE ? std::string("still running") : "ended with " + std::to_string(dwExit)) +
+           ", top-level windows:" + (ctx.second.empty() ? std::string(" none") : ctx.second);
+}
+
 DWORD WaitExit(const PROCESS_INFORMATION& pi, DWORD dwMs)
 {
     DWORD dwExit = 0xFFFFFFFE;
@@ -124,7 +151,7 @@ TEST(ConfigLauncher, SecondStartHandsOverAndTheCloseCommandEndsWithZero)
         if (!hDlg)
             Sleep(50);
     }
-    ASSERT_TRUE(hDlg != nullptr);
+    ASSERT_TRUE(hDlg != nullptr) << DescribeUtility(first);
     ShowWindow(hDlg, SW_MINIMIZE);
     // Another program's window is in front when the second copy starts.
     HWND hOther = CreateWindowExW(0, L"STATIC", L"in front", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100,
@@ -183,7 +210,7 @@ TEST(ConfigLauncher, PlacementIsRememberedBetweenRuns)
 {
     PROCESS_INFORMATION first = Start(L"");
     HWND hDlg = WaitForDialog(first);
-    ASSERT_TRUE(hDlg != nullptr);
+    ASSERT_TRUE(hDlg != nullptr) << DescribeUtility(first);
     RECT rcDefault = {}, rcListDefault = ChildRect(hDlg, 1010);
     GetWindowRect(hDlg, &rcDefault);
     const int cx = rcDefault.right - rcDefault.left + 90, cy = rcDefault.bottom - rcDefault.top + 60;
