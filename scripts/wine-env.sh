@@ -26,11 +26,11 @@ kv_start_xvfb() {
     Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$out" </dev/null >/dev/null 2>&1 &
     KV_XVFB_PID=$!
     for i in $(seq 1 200); do
-        n=$(head -n 1 "$out" 2>/dev/null)
-        case $n in
-            [0-9]*) [ "$(wc -l <"$out")" -ge 1 ] && break ;;
-        esac
-        n=
+        # The number counts once its line is complete.
+        if [ "$(wc -l <"$out")" -ge 1 ]; then
+            n=$(head -n 1 "$out")
+            break
+        fi
         kill -0 "$KV_XVFB_PID" 2>/dev/null || break
         sleep 0.05
     done

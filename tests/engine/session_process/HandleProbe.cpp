@@ -2,31 +2,21 @@
 // command line it holds, whether they are inheritable and with which rights, into the file
 // named by "/report:". Line per value: "<label> <held 0|1> <inherit 0|1> <access hex>".
 #include "engine/service/session/Signals.h"
+#include "tests/engine/session_process/GrantedAccess.h"
 #include <stdio.h>
 #include <wchar.h>
 
 namespace {
 
-struct ObjectBasicInformation {
-    ULONG Attributes;
-    ACCESS_MASK GrantedAccess;
-    ULONG HandleCount;
-    ULONG PointerCount;
-    ULONG Reserved[10];
-};
-typedef LONG(NTAPI* PfnNtQueryObject)(HANDLE, int, void*, ULONG, ULONG*);
-
 void Report(FILE* pOut, const char* pszLabel, HANDLE h)
 {
-    static PfnNtQueryObject pfn = reinterpret_cast<PfnNtQueryObject>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryObject")));
     DWORD dwFlags = 0;
     const int bHeld = h && GetHandleInformation(h, &dwFlags);
-    ObjectBasicInformation info = {};
-    if (!bHeld || !pfn || pfn(h, 0, &info, sizeof(info), nullptr) != 0)
-        info.GrantedAccess = 0;
+    DWORD dwAccess = bHeld ? GrantedAccess(h) : 0;
+    if (dwAccess == ~0u)
+        dwAccess = 0;
     fprintf(pOut, "%s %d %d %lx\n", pszLabel, bHeld, (dwFlags & HANDLE_FLAG_INHERIT) ? 1 : 0,
-            static_cast<unsigned long>(info.GrantedAccess));
+            static_cast<unsigned long>(dwAccess));
 }
 
 HANDLE Value(const wchar_t* pszCmdLine, const wchar_t* pszSwitch)

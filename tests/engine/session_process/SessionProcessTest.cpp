@@ -5,6 +5,7 @@
 #include "engine/service/session/MonitorSignals.h"
 #include "engine/service/session/SessionProcess.h"
 #include "engine/service/session/Signals.h"
+#include "tests/engine/session_process/GrantedAccess.h"
 #include <gtest/gtest.h>
 #include <cstdio>
 #include <map>
@@ -13,26 +14,6 @@
 #include <vector>
 
 namespace {
-
-struct ObjectBasicInformation {
-    ULONG Attributes;
-    ACCESS_MASK GrantedAccess;
-    ULONG HandleCount;
-    ULONG PointerCount;
-    ULONG Reserved[10];
-};
-typedef LONG(NTAPI* PfnNtQueryObject)(HANDLE, int, void*, ULONG, ULONG*);
-
-// The rights a handle of this process was granted; ~0 when it is no handle.
-DWORD GrantedAccess(HANDLE h)
-{
-    static PfnNtQueryObject pfn = reinterpret_cast<PfnNtQueryObject>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryObject")));
-    ObjectBasicInformation info = {};
-    if (!pfn || pfn(h, 0, &info, sizeof(info), nullptr) != 0)
-        return ~0u;
-    return info.GrantedAccess;
-}
 
 // What the start handed to CreateProcessAsUserW, taken while the call runs.
 struct Seen {
