@@ -71,6 +71,7 @@ kv_make_template() {
         [ -e "$f" ] && . "$f"
     done
     wineserver -k 2>/dev/null; wineserver -w
+    kv_remove_server_dir
     [ -f "$WINEPREFIX/system.reg" ] || { echo "wine-env: the prefix did not boot" >&2; return 1; }
 }
 
@@ -93,6 +94,16 @@ kv_copy_prefix() {
             *) cp -a "$e" "$dst/drive_c/windows/" || return 1 ;;
         esac
     done
+}
+
+# The folder of the ended wineserver of WINEPREFIX, which it leaves behind in the temporary
+# folder; the prefix's file "wineserver" names it.
+kv_remove_server_dir() {
+    local name
+    name=$(cat "$WINEPREFIX/wineserver" 2>/dev/null)
+    case $name in
+        wine-[A-Za-z0-9]*) rm -rf "${TMPDIR:-/tmp}/$name" "/tmp/$name" ;;
+    esac
 }
 
 kv_prefix_start() {
@@ -118,6 +129,7 @@ kv_wine_down() {
     if [ -n "${WINEPREFIX:-}" ]; then
         wineserver -k 2>/dev/null
         wineserver -w 2>/dev/null
+        kv_remove_server_dir
     fi
     kv_stop_xvfb
     if [ -n "$KV_PREFIX_OWNED" ] && [ -z "${KV_KEEP_PREFIX:-}" ]; then

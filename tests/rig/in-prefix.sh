@@ -46,6 +46,7 @@ fi
 
 wineserver -k 2>/dev/null
 wineserver -w 2>/dev/null
+kv_remove_server_dir
 kv_stop_xvfb
 echo done >"$mark"
 if [ "$rc" -eq 0 ] && [ -z "${KV_KEEP_PREFIX:-}" ]; then
