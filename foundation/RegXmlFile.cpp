@@ -1,5 +1,6 @@
 // Registry documents as files: export to UTF-16LE, import from UTF-16, UTF-8 or ANSI text.
 #include "foundation/RegXmlTree.h"
+#include "foundation/XmlTreeRes.h"
 #include <new>
 #include <stdio.h>
 #include <wchar.h>
@@ -103,14 +104,9 @@ bool IsKeptControl(unsigned char c)
     return c == 9 || c == 10 || c == 12 || c == 13 || c == 0x1A;
 }
 
-std::wstring FromCodePage(UINT uCodePage, const unsigned char* pb, size_t cb)
+// The bytes in the code page, after the control characters of 8-bit text became ".".
+std::wstring FromCodePage(UINT uCodePage, const std::string& str)
 {
-    std::string str(reinterpret_cast<const char*>(pb), cb);
-    for (char& c : str) {
-        unsigned char u = static_cast<unsigned char>(c);
-        if ((u < 0x20 || u == 0x7F) && !IsKeptControl(u))
-            c = '.';
-    }
     if (str.empty())
         return std::wstring();
     int n = MultiByteToWideChar(uCodePage, 0, str.data(), static_cast<int>(str.size()), nullptr, 0);
@@ -121,30 +117,201 @@ std::wstring FromCodePage(UINT uCodePage, const unsigned char* pb, size_t cb)
     return wstr;
 }
 
+std::string Kept8Bit(const unsigned char* pb, size_t cb)
+{
+    std::string str(reinterpret_cast<const char*>(pb), cb);
+    for (char& c : str) {
+        unsigned char u = static_cast<unsigned char>(c);
+        if ((u < 0x20 || u == 0x7F) && !IsKeptControl(u))
+            c = '.';
+    }
+    return str;
+}
+
+// Offset of the first byte that does not belong to a well-formed UTF-8 sequence (no
+// overlong forms, no surrogates, nothing beyond U+10FFFF); the size when all do.
+size_t FirstBadUtf8(const std::string& str)
+{
+    const unsigned char* pb = reinterpret_cast<const unsigned char*>(str.data());
+    size_t cb = str.size();
+    for (size_t i = 0; i < cb;) {
+        unsigned char c = pb[i];
+        size_t nMore = 0;
+        unsigned char lo = 0x80, hi = 0xBF;
+        if (c < 0x80)
+            nMore = 0;
+        else if (c >= 0xC2 && c <= 0xDF)
+            nMore = 1;
+        else if (c >= 0xE0 && c <= 0xEF) {
+            nMore = 2;
+            if (c == 0xE0)
+                lo = 0xA0;
+            else if (c == 0xED)
+                hi = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            nMore = 3;
+            if (c == 0xF0)
+                lo = 0x90;
+            else if (c == 0xF4)
+                hi = 0x8F;
+        } else
+            return i;
+        if (i + nMore >= cb + (nMore ? 0 : 1))
+            return i;
+        for (size_t k = 1; k <= nMore; ++k) {
+            unsigned char t = pb[i + k];
+            if (k == 1 ? (t < lo || t > hi) : (t < 0x80 || t > 0xBF))
+                return i;
+        }
+        i += nMore + 1;
+    }
+    return cb;
+}
+
+struct NamedCodePage {
+    const char* pszName;
+    UINT uCodePage;
+};
+
+// Encodings a declaration may name, besides "UTF-8" and the "windows-", "cp" and
+// "ISO-8859-" families.
+const NamedCodePage kCodePages[] = {
+    {"us-ascii", 20127}, {"ascii", 20127},   {"latin1", 28591},     {"shift_jis", 932}, {"gb2312", 936},
+    {"gbk", 936},        {"big5", 950},      {"euc-kr", 51949},     {"koi8-r", 20866},  {"koi8-u", 21866},
+    {"euc-jp", 20932},   {"iso-2022-jp", 50220},
+};
+
+// The code page an encoding name stands for; 0 when unknown, CP_UTF8 for UTF-8, and
+// 1200 for the UTF-16 names.
+UINT CodePageOfName(const std::string& strName)
+{
+    std::string s;
+    for (char c : strName)
+        s += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    if (s == "utf-8" || s == "utf8")
+        return CP_UTF8;
+    if (s == "utf-16" || s == "utf-16le" || s == "utf-16be" || s == "ucs-2")
+        return 1200;
+    for (const NamedCodePage& n : kCodePages)
+        if (s == n.pszName)
+            return n.uCodePage;
+    unsigned int u = 0;
+    char cEnd = 0;
+    if ((sscanf(s.c_str(), "windows-%u%c", &u, &cEnd) == 1 || sscanf(s.c_str(), "cp%u%c", &u, &cEnd) == 1) && u >= 874 &&
+        u <= 1258)
+        return u;
+    if (sscanf(s.c_str(), "iso-8859-%u%c", &u, &cEnd) == 1 && u >= 1 && u <= 15 && u != 12)
+        return 28590 + u;
+    return 0;
+}
+
+// The "encoding" of an XML declaration at the start of 8-bit text; false when none.
+bool DeclaredEncoding(const std::string& str, std::string& strEncoding)
+{
+    size_t i = 0;
+    while (i < str.size() && (str[i] == ' ' || str[i] == '\t' || str[i] == '\r' || str[i] == '\n'))
+        ++i;
+    if (str.compare(i, 5, "<?xml") != 0)
+        return false;
+    size_t nEnd = str.find("?>", i);
+    if (nEnd == std::string::npos)
+        return false;
+    std::string decl = str.substr(i + 5, nEnd - i - 5);
+    size_t nAt = decl.find("encoding");
+    if (nAt == std::string::npos)
+        return false;
+    size_t k = nAt + 8;
+    while (k < decl.size() && (decl[k] == ' ' || decl[k] == '\t'))
+        ++k;
+    if (k >= decl.size() || decl[k] != '=')
+        return false;
+    ++k;
+    while (k < decl.size() && (decl[k] == ' ' || decl[k] == '\t'))
+        ++k;
+    if (k >= decl.size() || (decl[k] != '"' && decl[k] != '\''))
+        return false;
+    size_t nClose = decl.find(decl[k], k + 1);
+    if (nClose == std::string::npos)
+        return false;
+    strEncoding = decl.substr(k + 1, nClose - k - 1);
+    return true;
+}
+
+unsigned int LineAt(const std::string& str, size_t nPos)
+{
+    unsigned int nLine = 1;
+    for (size_t i = 0; i < nPos && i < str.size(); ++i)
+        if (str[i] == '\n')
+            ++nLine;
+    return nLine;
+}
+
+int EncodingFault(XmlParseError* pError, int nStringId, unsigned int nLine, const std::string& strName, DWORD dwError)
+{
+    SetLastError(dwError);
+    if (pError) {
+        *pError = XmlParseError();
+        pError->nStringId = nStringId;
+        pError->nLine = nLine;
+        size_t n = 0;
+        for (; n < strName.size() && n < 255; ++n)
+            pError->szName[n] = static_cast<wchar_t>(static_cast<unsigned char>(strName[n]));
+        pError->szName[n] = 0;
+    }
+    return 0;
+}
+
+// Strict UTF-8, or the fault naming it.
+int FromUtf8(const std::string& str, std::wstring& text, XmlParseError* pError)
+{
+    size_t nBad = FirstBadUtf8(str);
+    if (nBad < str.size())
+        return EncodingFault(pError, IDS_XML_NOT_IN_ENCODING, LineAt(str, nBad), "UTF-8", ERROR_NO_UNICODE_TRANSLATION);
+    text = FromCodePage(CP_UTF8, str);
+    return 1;
+}
+
 } // namespace
 
-std::wstring DecodeRegXmlText(const std::vector<unsigned char>& bytes)
+int DecodeRegXmlText(const std::vector<unsigned char>& bytes, std::wstring& text, XmlParseError* pError)
 {
+    text.clear();
     size_t cb = bytes.size();
     const unsigned char* pb = bytes.data();
     if (cb >= 2 && ((pb[0] == 0xFF && pb[1] == 0xFE) || (pb[0] == 0xFE && pb[1] == 0xFF))) {
         bool bBigEndian = pb[0] == 0xFE;
         size_t nChars = (cb - 2) / 2;
-        std::wstring wstr;
-        wstr.reserve(nChars);
+        text.reserve(nChars);
         for (size_t i = 0; i < nChars; ++i) {
             unsigned char b0 = pb[2 + 2 * i];
             unsigned char b1 = pb[3 + 2 * i];
             wchar_t c = static_cast<wchar_t>(bBigEndian ? (b0 << 8) | b1 : (b1 << 8) | b0);
             if (c == 0)
                 break;
-            wstr += c;
+            text += c;
         }
-        return wstr;
+        return 1;
     }
     if (cb >= 3 && pb[0] == 0xEF && pb[1] == 0xBB && pb[2] == 0xBF)
-        return FromCodePage(CP_UTF8, pb + 3, cb - 3);
-    return FromCodePage(CP_ACP, pb, cb);
+        return FromUtf8(Kept8Bit(pb + 3, cb - 3), text, pError);
+    std::string str = Kept8Bit(pb, cb);
+    std::string strEncoding;
+    if (DeclaredEncoding(str, strEncoding)) {
+        UINT uCodePage = CodePageOfName(strEncoding);
+        if (uCodePage == CP_UTF8)
+            return FromUtf8(str, text, pError);
+        if (uCodePage == 1200)
+            return EncodingFault(pError, IDS_XML_NOT_IN_ENCODING, 1, strEncoding, ERROR_INVALID_DATA);
+        if (!uCodePage || !IsValidCodePage(uCodePage))
+            return EncodingFault(pError, IDS_XML_UNKNOWN_ENCODING, 1, strEncoding, ERROR_INVALID_DATA);
+        text = FromCodePage(uCodePage, str);
+        return 1;
+    }
+    if (FirstBadUtf8(str) == str.size())
+        text = FromCodePage(CP_UTF8, str);
+    else
+        text = FromCodePage(CP_ACP, str);
+    return 1;
 }
 
 int ExportRegXmlTree(const RegXmlTree& tree, const wchar_t* pszPath)
@@ -185,8 +352,10 @@ int ExportRegKey(HWND, HKEY hKey, const wchar_t* pszPath)
     }
 }
 
-int ImportRegKey(HKEY hKey, const wchar_t* pszPath, XmlParseError* pError)
+int ImportRegKeyWith(HKEY hKey, const wchar_t* pszPath, XmlParseError* pError, RegWriteOps& ops)
 {
+    if (pError)
+        *pError = XmlParseError();
     if (!pszPath || !*pszPath) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
@@ -195,7 +364,9 @@ int ImportRegKey(HKEY hKey, const wchar_t* pszPath, XmlParseError* pError)
         std::vector<unsigned char> bytes;
         if (!ReadWholeFile(pszPath, bytes))
             return 0;
-        std::wstring text = DecodeRegXmlText(bytes);
+        std::wstring text;
+        if (!DecodeRegXmlText(bytes, text, pError))
+            return 0;
         if (text.empty()) {
             SetLastError(ERROR_INVALID_DATA);
             return 0;
@@ -208,15 +379,18 @@ int ImportRegKey(HKEY hKey, const wchar_t* pszPath, XmlParseError* pError)
         const wchar_t* pszText = text.c_str();
         if (!tree.Get(pszText, pError))
             return 0;
-        if (!IsRegXmlTreeWritable(tree)) {
-            SetLastError(ERROR_INVALID_DATA);
+        RegImage image;
+        if (!BuildRegImage(tree, image, pError))
             return 0;
-        }
-        BorrowedKey key(hKey);
-        key.DelAll();
-        return WriteRegKeyFromTree(key, tree);
+        return ReplaceRegKeyContent(hKey, image, ops);
     } catch (const std::bad_alloc&) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return 0;
     }
+}
+
+int ImportRegKey(HKEY hKey, const wchar_t* pszPath, XmlParseError* pError)
+{
+    RegWriteOps ops;
+    return ImportRegKeyWith(hKey, pszPath, pError, ops);
 }

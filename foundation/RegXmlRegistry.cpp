@@ -1,5 +1,6 @@
 // Registry keys into registry documents and back.
 #include "foundation/RegXmlTree.h"
+#include "foundation/XmlTreeRes.h"
 #include <stdlib.h>
 #include <wchar.h>
 
@@ -7,8 +8,6 @@ namespace {
 
 // REG_SZ data read for a document: the text and its terminator.
 const DWORD kMaxTextBytes = (kRegXmlMaxText + 1) * sizeof(wchar_t);
-// A "REG_DWORD" value of this many characters or more is written as 0.
-const int kMaxNumberChars = 20;
 
 void AddValueItem(HKEY hKey, RegXmlTree& tree, const wchar_t* pszName)
 {
@@ -44,31 +43,6 @@ void AddValueItem(HKEY hKey, RegXmlTree& tree, const wchar_t* pszName)
     }
 }
 
-void WriteDataItem(RegKey& key, const RegXmlTreeItem& item)
-{
-    const wchar_t* pszName = item.GetAttribValue(L"Name");
-    if (pszName && !*pszName)
-        pszName = nullptr;
-    int nType = item.GetType();
-    if (nType == RXT_SZ) {
-        wchar_t szText[kRegXmlMaxText + 1];
-        if (!item.GetValue(szText, kRegXmlMaxText + 1))
-            szText[0] = 0;
-        key.PutStr(pszName, szText, 1);
-    } else if (nType == RXT_BINARY) {
-        DWORD cb = item.GetBinSize();
-        std::vector<BYTE> data(cb ? cb : 1);
-        item.GetBin(data.data(), cb);
-        key.PutBin(pszName, data.data(), cb, REG_BINARY);
-    } else {
-        DWORD dwValue = 0;
-        wchar_t szNumber[kMaxNumberChars];
-        if (nType == RXT_DWORD && item.GetValue(szNumber, kMaxNumberChars))
-            dwValue = static_cast<DWORD>(wcstoul(szNumber, nullptr, 10));
-        key.PutDword(pszName, dwValue, 1);
-    }
-}
-
 bool IsKeyItem(const XmlTreeItem* pItem)
 {
     return pItem && wcscmp(pItem->GetName(), L"KEY") == 0;
@@ -78,6 +52,114 @@ bool IsValidName(const wchar_t* pszName)
 {
     return !pszName || (wcslen(pszName) <= static_cast<size_t>(kRegXmlMaxName) && !wcschr(pszName, L'\\'));
 }
+
+void Fault(XmlParseError* pError, int nStringId, const XmlTreeItem& item, const wchar_t* pszName)
+{
+    SetLastError(ERROR_INVALID_DATA);
+    if (!pError)
+        return;
+    *pError = XmlParseError();
+    pError->nStringId = nStringId;
+    pError->nLine = item.nLine;
+    if (pszName)
+        wcsncpy(pError->szName, pszName, 255);
+    pError->szName[255] = 0;
+}
+
+template <class T>
+T* FindByName(std::vector<T>& list, const std::wstring& strName)
+{
+    for (T& t : list)
+        if (_wcsicmp(t.strName.c_str(), strName.c_str()) == 0)
+            return &t;
+    return nullptr;
+}
+
+// The value one "DATA" element stands for.
+int BuildValue(const RegXmlTreeItem& item, RegImage::Value& value, XmlParseError* pError)
+{
+    int nType = item.GetType();
+    const XmlAttrib* pValue = item.FindAttrib(L"Value");
+    if (nType == RXT_SZ) {
+        std::wstring strText;
+        if (pValue && pValue->GetValueLength() <= static_cast<size_t>(kRegXmlMaxText))
+            strText = pValue->GetAttribValue();
+        value.dwType = REG_SZ;
+        const BYTE* pb = reinterpret_cast<const BYTE*>(strText.c_str());
+        value.data.assign(pb, pb + (strText.size() + 1) * sizeof(wchar_t));
+    } else if (nType == RXT_BINARY) {
+        value.dwType = REG_BINARY;
+        value.data.assign(item.GetBinSize(), 0);
+        if (!value.data.empty())
+            item.GetBin(value.data.data(), static_cast<DWORD>(value.data.size()));
+    } else {
+        unsigned long long qw = 0;
+        if (pValue && !ParseRegXmlNumber(pValue->GetAttribValue(), nType, qw)) {
+            Fault(pError, IDS_XML_BAD_NUMBER, item, value.strName.c_str());
+            return 0;
+        }
+        value.dwType = RegXmlNumberType(nType);
+        size_t cb = value.dwType == REG_QWORD ? 8 : 4;
+        value.data.resize(cb);
+        for (size_t i = 0; i < cb; ++i)
+            value.data[i] = static_cast<BYTE>(qw >> (8 * i));
+    }
+    return 1;
+}
+
+int BuildLevel(const RegXmlTree& tree, RegImage& image, XmlParseError* pError);
+
+int BuildItem(const CSTreeNode* pNode, RegImage& image, XmlParseError* pError)
+{
+    const RegXmlTreeItem& item = *RegXmlTree::GetRegItem(pNode);
+    const wchar_t* pszName = item.GetAttribValue(L"Name");
+    if (IsKeyItem(&item)) {
+        if (!pszName || !*pszName) {
+            Fault(pError, IDS_XML_KEY_WITHOUT_NAME, item, nullptr);
+            return 0;
+        }
+        if (!IsValidName(pszName)) {
+            Fault(pError, IDS_XML_BAD_NAME, item, pszName);
+            return 0;
+        }
+        RegImage::SubKey* pSub = FindByName(image.subKeys, pszName);
+        if (!pSub) {
+            image.subKeys.push_back(RegImage::SubKey{pszName, RegImage()});
+            pSub = &image.subKeys.back();
+        }
+        const RegXmlTree* pChild = RegXmlTree::GetRegSubTree(pNode);
+        return !pChild || BuildLevel(*pChild, pSub->image, pError);
+    }
+    if (!IsValidName(pszName)) {
+        Fault(pError, IDS_XML_BAD_NAME, item, pszName);
+        return 0;
+    }
+    RegImage::Value value = {pszName ? pszName : L"", REG_NONE, {}};
+    if (!BuildValue(item, value, pError))
+        return 0;
+    if (RegImage::Value* pOld = FindByName(image.values, value.strName)) {
+        pOld->dwType = value.dwType;
+        pOld->data.swap(value.data);
+    } else {
+        image.values.push_back(value);
+    }
+    return 1;
+}
+
+int BuildLevel(const RegXmlTree& tree, RegImage& image, XmlParseError* pError)
+{
+    for (const CSTreeNode* pNode = tree.GetHead(); pNode; pNode = pNode->pNext)
+        if (!BuildItem(pNode, image, pError))
+            return 0;
+    return 1;
+}
+
+// Lends a caller's key handle to a RegKey without taking it over.
+class LentKey : public RegKey {
+public:
+    explicit LentKey(HKEY h) : RegKey(h) {}
+    ~LentKey() override { hKey = nullptr; }
+};
 
 } // namespace
 
@@ -115,46 +197,140 @@ int ReadRegKeyToTree(RegKey& key, RegXmlTree& tree)
     return 1;
 }
 
-int WriteRegSubKeyFromTree(RegKey& key, RegXmlTree& tree, CSTreeNode* pNode)
+
+int BuildRegImage(const RegXmlTree& tree, RegImage& image, XmlParseError* pError)
 {
-    if (!pNode)
-        pNode = tree.GetHead();
-    const XmlTreeItem* pItem = XmlTree::GetItem(pNode);
-    const wchar_t* pszName = pItem ? pItem->GetAttribValue(L"Name") : nullptr;
-    if (!IsKeyItem(pItem) || !pszName || !*pszName || !IsValidName(pszName)) {
-        SetLastError(ERROR_INVALID_DATA);
-        return 0;
-    }
-    HKEY hSub = RegKey::OpenKey(key.hKey, pszName, 1);
-    if (!hSub)
-        return 0;
-    RegKey sub(hSub);
-    RegXmlTree* pSubTree = RegXmlTree::GetRegSubTree(pNode);
-    return pSubTree ? WriteRegKeyFromTree(sub, *pSubTree) : 1;
+    image = RegImage();
+    return BuildLevel(tree, image, pError);
 }
 
-int WriteRegKeyFromTree(RegKey& key, RegXmlTree& tree)
+int ReadRegImage(HKEY hKey, RegImage& image)
 {
-    for (CSTreeNode* pNode = tree.GetHead(); pNode; pNode = pNode->pNext) {
-        if (IsKeyItem(XmlTree::GetItem(pNode))) {
-            if (!WriteRegSubKeyFromTree(key, tree, pNode))
-                return 0;
-        } else {
-            WriteDataItem(key, *RegXmlTree::GetRegItem(pNode));
+    image = RegImage();
+    DWORD cSubKeys = 0, cchMaxSubKey = 0, cValues = 0, cchMaxValue = 0, cbMaxData = 0;
+    LONG r = RegQueryInfoKeyW(hKey, nullptr, nullptr, nullptr, &cSubKeys, &cchMaxSubKey, nullptr, &cValues, &cchMaxValue,
+                              &cbMaxData, nullptr, nullptr);
+    if (r != ERROR_SUCCESS) {
+        SetLastError(static_cast<DWORD>(r));
+        return 0;
+    }
+    std::vector<wchar_t> name(static_cast<size_t>(cchMaxValue > cchMaxSubKey ? cchMaxValue : cchMaxSubKey) + 2);
+    std::vector<BYTE> data(static_cast<size_t>(cbMaxData) + 2);
+    for (DWORD i = 0;; ++i) {
+        DWORD cch = static_cast<DWORD>(name.size());
+        DWORD cb = static_cast<DWORD>(data.size());
+        DWORD dwType = REG_NONE;
+        r = RegEnumValueW(hKey, i, name.data(), &cch, nullptr, &dwType, data.data(), &cb);
+        if (r == ERROR_NO_MORE_ITEMS)
+            break;
+        if (r != ERROR_SUCCESS) {
+            SetLastError(static_cast<DWORD>(r));
+            return 0;
+        }
+        image.values.push_back(RegImage::Value{std::wstring(name.data(), cch), dwType, std::vector<BYTE>(data.begin(), data.begin() + cb)});
+    }
+    for (DWORD i = 0;; ++i) {
+        DWORD cch = static_cast<DWORD>(name.size());
+        r = RegEnumKeyExW(hKey, i, name.data(), &cch, nullptr, nullptr, nullptr, nullptr);
+        if (r == ERROR_NO_MORE_ITEMS)
+            break;
+        if (r != ERROR_SUCCESS) {
+            SetLastError(static_cast<DWORD>(r));
+            return 0;
+        }
+        image.subKeys.push_back(RegImage::SubKey{std::wstring(name.data(), cch), RegImage()});
+        HKEY hSub = RegKey::OpenKey(hKey, image.subKeys.back().strName.c_str(), 0);
+        if (!hSub)
+            return 0;
+        int bOk = ReadRegImage(hSub, image.subKeys.back().image);
+        DWORD dwError = GetLastError();
+        RegCloseKey(hSub);
+        if (!bOk) {
+            SetLastError(dwError);
+            return 0;
         }
     }
     return 1;
 }
 
-int IsRegXmlTreeWritable(const RegXmlTree& tree)
+int RegWriteOps::Empty(HKEY hKey)
 {
-    for (const CSTreeNode* pNode = tree.GetHead(); pNode; pNode = pNode->pNext) {
-        const XmlTreeItem* pItem = XmlTree::GetItem(pNode);
-        if (!IsValidName(pItem->GetAttribValue(L"Name")))
-            return 0;
-        const RegXmlTree* pSub = RegXmlTree::GetRegSubTree(pNode);
-        if (IsKeyItem(pItem) && pSub && !IsRegXmlTreeWritable(*pSub))
-            return 0;
+    LentKey key(hKey);
+    return key.DelAll();
+}
+
+HKEY RegWriteOps::CreateSubKey(HKEY hParent, const wchar_t* pszName)
+{
+    return RegKey::OpenKey(hParent, pszName, 1);
+}
+
+int RegWriteOps::SetValue(HKEY hKey, const wchar_t* pszName, DWORD dwType, const BYTE* pData, DWORD cbData)
+{
+    LONG r = RegSetValueExW(hKey, pszName, 0, dwType, pData, cbData);
+    if (r != ERROR_SUCCESS) {
+        SetLastError(static_cast<DWORD>(r));
+        return 0;
     }
     return 1;
+}
+
+int WriteRegImage(RegWriteOps& ops, HKEY hKey, const RegImage& image)
+{
+    for (const RegImage::Value& v : image.values) {
+        static const BYTE kNone = 0;
+        if (!ops.SetValue(hKey, v.strName.c_str(), v.dwType, v.data.empty() ? &kNone : v.data.data(),
+                          static_cast<DWORD>(v.data.size())))
+            return 0;
+    }
+    for (const RegImage::SubKey& sub : image.subKeys) {
+        HKEY hSub = ops.CreateSubKey(hKey, sub.strName.c_str());
+        if (!hSub)
+            return 0;
+        int bOk = WriteRegImage(ops, hSub, sub.image);
+        DWORD dwError = GetLastError();
+        RegCloseKey(hSub);
+        if (!bOk) {
+            SetLastError(dwError);
+            return 0;
+        }
+    }
+    return 1;
+}
+
+int ReplaceRegKeyContent(HKEY hKey, const RegImage& image, RegWriteOps& ops)
+{
+    RegImage old;
+    if (!ReadRegImage(hKey, old))
+        return 0;
+    if (ops.Empty(hKey) && WriteRegImage(ops, hKey, image))
+        return 1;
+    DWORD dwError = GetLastError();
+    ops.Empty(hKey);
+    WriteRegImage(ops, hKey, old);
+    SetLastError(dwError ? dwError : ERROR_WRITE_FAULT);
+    return 0;
+}
+
+int WriteRegSubKeyFromTree(RegKey& key, RegXmlTree& tree, CSTreeNode* pNode)
+{
+    if (!pNode)
+        pNode = tree.GetHead();
+    if (!pNode || !IsKeyItem(XmlTree::GetItem(pNode))) {
+        SetLastError(ERROR_INVALID_DATA);
+        return 0;
+    }
+    RegImage image;
+    if (!BuildItem(pNode, image, nullptr))
+        return 0;
+    RegWriteOps ops;
+    return WriteRegImage(ops, key.hKey, image);
+}
+
+int WriteRegKeyFromTree(RegKey& key, RegXmlTree& tree)
+{
+    RegImage image;
+    if (!BuildRegImage(tree, image, nullptr))
+        return 0;
+    RegWriteOps ops;
+    return WriteRegImage(ops, key.hKey, image);
 }

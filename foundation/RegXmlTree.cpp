@@ -6,8 +6,47 @@
 namespace {
 
 const wchar_t* const kTypeNames[] = {
-    L"REG_SZ", L"REG_BINARY", L"REG_DWORD", L"INT8", L"UINT8", L"INT16", L"UINT16", L"INT32", L"UINT32", L"INT64", L"UINT64",
+    L"REG_SZ", L"REG_BINARY", L"REG_DWORD", L"INT8",  L"UINT8",    L"INT16",
+    L"UINT16", L"INT32",      L"UINT32",    L"INT64", L"UINT64", L"REG_QWORD",
 };
+
+// The range of a numeric type; signed types reach down to minus qwMinMagnitude.
+struct NumberRange {
+    int nType;
+    bool bSigned;
+    unsigned long long qwMinMagnitude;  // of the lowest value, for signed types
+    unsigned long long qwMax;
+};
+
+const NumberRange kRanges[] = {
+    {RXT_DWORD, false, 0, 0xFFFFFFFFull},
+    {RXT_INT8, true, 0x80ull, 0x7Full},
+    {RXT_UINT8, false, 0, 0xFFull},
+    {RXT_INT16, true, 0x8000ull, 0x7FFFull},
+    {RXT_UINT16, false, 0, 0xFFFFull},
+    {RXT_INT32, true, 0x80000000ull, 0x7FFFFFFFull},
+    {RXT_UINT32, false, 0, 0xFFFFFFFFull},
+    {RXT_INT64, true, 0x8000000000000000ull, 0x7FFFFFFFFFFFFFFFull},
+    {RXT_UINT64, false, 0, 0xFFFFFFFFFFFFFFFFull},
+    {RXT_QWORD, false, 0, 0xFFFFFFFFFFFFFFFFull},
+};
+
+bool IsBlank(wchar_t c)
+{
+    return c == L' ' || c == L'\t';
+}
+
+int DigitOf(wchar_t c, unsigned int nBase)
+{
+    int d = -1;
+    if (c >= L'0' && c <= L'9')
+        d = c - L'0';
+    else if (c >= L'A' && c <= L'F')
+        d = c - L'A' + 10;
+    else if (c >= L'a' && c <= L'f')
+        d = c - L'a' + 10;
+    return d >= 0 && static_cast<unsigned int>(d) < nBase ? d : -1;
+}
 
 int HexDigit(wchar_t c)
 {
@@ -24,7 +63,7 @@ int HexDigit(wchar_t c)
 
 const wchar_t* RegXmlTreeItem::GetTypeName(int nType)
 {
-    if (nType < RXT_SZ || nType > RXT_UINT64)
+    if (nType < RXT_SZ || nType > RXT_QWORD)
         nType = RXT_DWORD;
     return kTypeNames[nType - 1];
 }
@@ -60,7 +99,7 @@ int RegXmlTreeItem::GetType() const
 {
     const wchar_t* pszType = GetAttribValue(L"Type");
     if (pszType)
-        for (int i = 0; i < RXT_UINT64; ++i)
+        for (int i = 0; i < RXT_QWORD; ++i)
             if (wcscmp(pszType, kTypeNames[i]) == 0)
                 return i + 1;
     return RXT_DWORD;
@@ -121,4 +160,53 @@ RegXmlTreeItem* RegXmlTree::AddDataItem(const wchar_t* pszValueName)
     XmlTreeItem* pItem = AddItem(L"DATA", nullptr);
     pItem->AddAttrib(L"Name", pszValueName ? pszValueName : L"");
     return static_cast<RegXmlTreeItem*>(pItem);
+}
+
+DWORD RegXmlNumberType(int nType)
+{
+    return nType == RXT_INT64 || nType == RXT_UINT64 || nType == RXT_QWORD ? REG_QWORD : REG_DWORD;
+}
+
+int ParseRegXmlNumber(const wchar_t* pszText, int nType, unsigned long long& qwData)
+{
+    const NumberRange* pRange = nullptr;
+    for (const NumberRange& r : kRanges)
+        if (r.nType == nType)
+            pRange = &r;
+    if (!pRange || !pszText)
+        return 0;
+    const wchar_t* p = pszText;
+    while (IsBlank(*p))
+        ++p;
+    bool bNegative = false;
+    if (*p == L'+' || *p == L'-')
+        bNegative = *p++ == L'-';
+    unsigned int nBase = 10;
+    if (p[0] == L'0' && (p[1] == L'x' || p[1] == L'X') && DigitOf(p[2], 16) >= 0) {
+        nBase = 16;
+        p += 2;
+    }
+    if (DigitOf(*p, nBase) < 0)
+        return 0;
+    unsigned long long qw = 0;
+    for (int d; (d = DigitOf(*p, nBase)) >= 0; ++p) {
+        if (qw > (0xFFFFFFFFFFFFFFFFull - static_cast<unsigned>(d)) / nBase)
+            return 0;
+        qw = qw * nBase + static_cast<unsigned>(d);
+    }
+    while (IsBlank(*p))
+        ++p;
+    if (*p)
+        return 0;
+    if (bNegative && qw != 0) {
+        if (!pRange->bSigned || qw > pRange->qwMinMagnitude)
+            return 0;
+        qw = 0 - qw;
+    } else if (qw > pRange->qwMax) {
+        return 0;
+    }
+    if (RegXmlNumberType(nType) == REG_DWORD)
+        qw &= 0xFFFFFFFFull;
+    qwData = qw;
+    return 1;
 }

@@ -22,12 +22,6 @@ bool IsWhite(wchar_t c)
     return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n';
 }
 
-// White space inside one line of the prolog.
-bool IsLineWhite(wchar_t c)
-{
-    return c == L' ' || c == L'\t' || c == L'\r';
-}
-
 class Parser {
 public:
     const wchar_t* p;
@@ -60,31 +54,57 @@ public:
         }
     }
 
-    // Skips the lines before the first element's line; returns the end of the prolog text.
+    // Skips the prolog: the text up to the first "<" that opens an element. Comments,
+    // processing instructions and declarations in it are skipped whole, so that a "<" inside
+    // them opens nothing. Returns the end of the prolog text, white space before the element
+    // left out.
     const wchar_t* SkipProlog()
     {
         const wchar_t* pPrologEnd = p;
         while (*p) {
-            const wchar_t* q = p;
-            while (IsLineWhite(*q))
-                ++q;
-            if (*q == L'<') {
-                ++q;
-                while (IsLineWhite(*q))
+            if (IsWhite(*p)) {
+                Step();
+                continue;
+            }
+            if (*p == L'<') {
+                const wchar_t* q = p + 1;
+                while (IsWhite(*q))
                     ++q;
                 if (IsNameStart(*q))
                     break;
-            }
-            const wchar_t* pLine = p;
-            while (*p && *p != L'\n')
-                ++p;
-            pPrologEnd = p;
-            if (*p == L'\n' && pPrologEnd > pLine && pPrologEnd[-1] == L'\r')
-                --pPrologEnd;
-            if (*p)
+                const wchar_t* pszClose = L">";
+                if (p[1] == L'!' && p[2] == L'-' && p[3] == L'-')
+                    pszClose = L"-->";
+                else if (p[1] == L'?')
+                    pszClose = L"?>";
+                const wchar_t* pClose = wcsstr(p + 1, pszClose);
+                if (!pClose && pszClose[0] == L'-')
+                    Fail(IDS_XML_UNCLOSED_COMMENT);
+                const wchar_t* pAfter = pClose ? pClose + wcslen(pszClose) : p + wcslen(p);
+                while (p < pAfter)
+                    Step();
+            } else {
                 Step();
+            }
+            pPrologEnd = p;
         }
         return pPrologEnd;
+    }
+
+    // The decoded text of [pStart, pEnd); a bad character reference fails with the position
+    // and line at its "&".
+    std::wstring Decode(const wchar_t* pStart, const wchar_t* pEnd, unsigned int nLineAtStart)
+    {
+        std::wstring str;
+        const wchar_t* pBad = nullptr;
+        if (!DecodeXmlEntities(pStart, pEnd, str, &pBad)) {
+            p = pStart;
+            XmlTree::nParseLineNo = nLineAtStart;
+            while (p < pBad)
+                Step();
+            Fail(IDS_XML_BAD_CHAR_REF);
+        }
+        return str;
     }
 
     std::wstring ReadName()
@@ -96,7 +116,7 @@ public:
     }
 
     // A start tag's "<" and name; false (position before the "<" or whatever came) when none.
-    bool ParseElementName(std::wstring& strName)
+    bool ParseElementName(std::wstring& strName, unsigned int& nTagLine)
     {
         SkipWhiteSpace();
         if (*p != L'<')
@@ -112,6 +132,7 @@ public:
             return false;
         }
         strName = ReadName();
+        nTagLine = nLine;
         return true;
     }
 
@@ -141,7 +162,7 @@ public:
                 XmlTree::nParseLineNo = nLine;
                 Fail(IDS_XML_MISSING_QUOTE);
             }
-            std::wstring strValue = DecodeXmlEntities(pStart, p);
+            std::wstring strValue = Decode(pStart, p, nLine);
             Step();
             pItem->AddAttrib(strName.c_str(), strValue.c_str());
         }
@@ -181,12 +202,13 @@ public:
     {
         SkipWhiteSpace();
         const wchar_t* pStart = p;
+        unsigned int nLine = XmlTree::nParseLineNo;
         while (*p && *p != L'<')
             Step();
         if (!*p)
             Fail(IDS_XML_MISSING_CLOSING_TAG);
         if (p > pStart)
-            pItem->SetBody(DecodeXmlEntities(pStart, p).c_str());
+            pItem->SetBody(Decode(pStart, p, nLine).c_str());
     }
 
     void ParseSkipEndElement(const std::wstring& strName)
@@ -215,8 +237,10 @@ public:
     void Parse(XmlTree& tree, const std::wstring* pstrEnclosing, int nDepth)
     {
         std::wstring strName;
-        while (ParseElementName(strName)) {
+        unsigned int nTagLine = 0;
+        while (ParseElementName(strName, nTagLine)) {
             XmlTreeItem* pItem = tree.AddItem(strName.c_str(), nullptr);
+            pItem->nLine = nTagLine;
             ParseAttribs(pItem);
             if (!ParseEndOfElement())
                 continue;

@@ -114,6 +114,9 @@ public:
     void SetAttribUInt(const wchar_t* pszName, unsigned int nValue);
     unsigned int GetAttribUInt(const wchar_t* pszName) const;
 
+    // Line of the element's start tag in the document it was parsed from; 0 when it was built.
+    unsigned int nLine = 0;
+
 private:
     std::wstring strName;
     std::wstring strBody;
@@ -125,11 +128,15 @@ private:
 // when the document holds no element), the line and the character offset in the text where
 // the error was noticed, and the text from there on (at most 20 characters). The caller
 // shows it; nStringId 0: no parse error (a document that did not fit in memory).
+// A document that parses but cannot be taken as it is written (a number out of its type's
+// range, a key without a name, an encoding that is not the text's) gives the string id of
+// that fault, the line of the element and, in szName, the value, key or encoding it names.
 struct XmlParseError {
     int nStringId = 0;
     unsigned int nLine = 0;
     size_t nPos = 0;
     wchar_t szAt[21] = {};
+    wchar_t szName[256] = {};
 };
 
 // One level of an XML document. The root level also holds the prolog. One Get and one Put

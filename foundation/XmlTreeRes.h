@@ -11,3 +11,12 @@
 #define IDS_XML_MISSING_CLOSING_TAG 21909
 #define IDS_XML_NO_DATA 21910
 #define IDS_XML_TOO_DEEP 21911
+#define IDS_XML_BAD_CHAR_REF 21912
+// The frame of the faults of a document that parsed: line, then the fault's text.
+#define IDS_XML_CONTENT_ERROR 21913
+// Texts of those faults; %s is the name they carry.
+#define IDS_XML_BAD_NUMBER 21914
+#define IDS_XML_KEY_WITHOUT_NAME 21915
+#define IDS_XML_BAD_NAME 21916
+#define IDS_XML_NOT_IN_ENCODING 21917
+#define IDS_XML_UNKNOWN_ENCODING 21918

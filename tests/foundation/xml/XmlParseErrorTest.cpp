@@ -48,6 +48,15 @@ const ErrorCase kCases[] = {
     {L"<a\r\n b='open/>\r\n", 2, L"Missing closing quote", 7, IDS_XML_MISSING_QUOTE},
     {L"<a>\r\ntext\r\n", 3, L"Missing closing tag", 11, IDS_XML_MISSING_CLOSING_TAG},
     {kDeep, 1, L"Elements nested too deeply", 27, IDS_XML_TOO_DEEP},
+    {L"<a v='&#0;'/>", 1, L"Invalid character reference", 6, IDS_XML_BAD_CHAR_REF},
+    {L"<a>\r\nok &#x110000; </a>", 2, L"Invalid character reference", 8, IDS_XML_BAD_CHAR_REF},
+    {L"<a v=\"\r\nx&#65\"/>", 2, L"Invalid character reference", 9, IDS_XML_BAD_CHAR_REF},
+    {L"<a v='&#xD800;'/>", 1, L"Invalid character reference", 6, IDS_XML_BAD_CHAR_REF},
+    {L"<a v='&#;&#1;'/>", 1, L"Invalid character reference", 6, IDS_XML_BAD_CHAR_REF},
+    {L"<a v='ok&#1;'/>", 1, L"Invalid character reference", 8, IDS_XML_BAD_CHAR_REF},
+    {L"<a v='&#x;'/>", 1, L"Invalid character reference", 6, IDS_XML_BAD_CHAR_REF},
+    {L"<a v='&#12a;'/>", 1, L"Invalid character reference", 6, IDS_XML_BAD_CHAR_REF},
+    {L"<?xml version='1.0'?><!-- never closed <a/>", 1, L"Unclosed comment", 21, IDS_XML_UNCLOSED_COMMENT},
 };
 
 TEST(XmlParseError, MessageNamesLineErrorAndPlace)
@@ -80,7 +89,7 @@ TEST(XmlParseError, NoElementsGivesItsOwnMessage)
 {
     BoxWatcher watcher;
     size_t nSeen = 0;
-    for (const wchar_t* pszDoc : {L"", L"<?xml version=\"1.0\"?><root/>", L"<?xml version=\"1.0\"?>\r\n\r\n  \r\n"}) {
+    for (const wchar_t* pszDoc : {L"", L"<?xml version=\"1.0\"?><!-- <root/> -->", L"<?xml version=\"1.0\"?>\r\n\r\n  \r\n"}) {
         XmlTree tree;
         const wchar_t* p = pszDoc;
         XmlParseError error;

@@ -96,7 +96,9 @@ TEST(XmlTree, ElementContentTable)
         {L"<e></e>", nullptr, nullptr, L"<e/>\r\n"},
         {L"<e>  \r\n\t </e>", nullptr, nullptr, L"<e/>\r\n"},
         {L"<e>\r\n  text  </e>", L"text  ", nullptr, L"<e>text  </e>\r\n"},
-        {L"<e>&AMP;&lt;&Apos;&#65;&bogus;&</e>", L"&<'&#65;&bogus;&", nullptr, L"<e>&amp;&lt;&apos;&amp;#65;&amp;bogus;&amp;</e>\r\n"},
+        {L"<e>&AMP;&lt;&Apos;&#65;&bogus;&</e>", L"&<'A&bogus;&", nullptr, L"<e>&amp;&lt;&apos;A&amp;bogus;&amp;</e>\r\n"},
+        {L"<e v=\"caf&#233;&#xA;&#X1f600;&#00065;\"/>", nullptr, L"caf\x00E9\n\xD83D\xDE00" L"A",
+         L"<e v=\"caf\x00E9\n\xD83D\xDE00" L"A\"/>\r\n"},
         {L"<e v='say \"x\"'/>", nullptr, L"say \"x\"", L"<e v=\"say &quot;x&quot;\"/>\r\n"},
         {L"<e v=\"a&QUOT;b&gt;\"/>", nullptr, L"a\"b>", L"<e v=\"a&quot;b&gt;\"/>\r\n"},
         {L"<e v=\"line1\r\nline2\"/>", nullptr, L"line1\r\nline2", L"<e v=\"line1\r\nline2\"/>\r\n"},
@@ -120,6 +122,51 @@ TEST(XmlTree, ElementContentTable)
             EXPECT_TRUE(pItem->GetListAttr().empty());
         EXPECT_EQ(std::wstring(L"<?xml version=\"1.0\"?>\r\n") + c.pszWritten, PutText(doc.tree));
     }
+}
+
+// What stands before the first element's "<", as the prolog, and how many elements follow.
+struct PrologCase {
+    const wchar_t* pszDoc;
+    const wchar_t* pszProlog;  // null: none
+    int nElements;
+};
+
+TEST(XmlTree, PrologEndsAtTheFirstElement)
+{
+    const PrologCase cases[] = {
+        {L"<?xml version=\"1.0\"?><DATA Name=\"Timeout\"/>\r\n<DATA Name=\"b\"/>", L"<?xml version=\"1.0\"?>", 2},
+        {L"<?xml version=\"1.0\" encoding=\"UTF-8\"?><a><b/><c x=\"1\"/></a>", L"<?xml version=\"1.0\" encoding=\"UTF-8\"?>", 1},
+        {L"<?xml version=\"1.0\"?> <!-- <hidden/> --> <!DOCTYPE a> <a/>", L"<?xml version=\"1.0\"?> <!-- <hidden/> --> <!DOCTYPE a>", 1},
+        {L"<?xml version=\"1.0\"?>\r\n\r\n  <a/>", L"<?xml version=\"1.0\"?>", 1},
+        {L"  <a/><b/>", nullptr, 2},
+    };
+    for (const PrologCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "document: " << std::string(c.pszDoc, c.pszDoc + wcslen(c.pszDoc)));
+        ParsedDoc doc(c.pszDoc);
+        ASSERT_EQ(1, doc.nResult);
+        if (c.pszProlog)
+            EXPECT_STREQ(c.pszProlog, doc.tree.GetProlog());
+        else
+            EXPECT_EQ(nullptr, doc.tree.GetProlog());
+        EXPECT_EQ(c.nElements, doc.tree.GetCount());
+    }
+    // The one-line document keeps its element and its child level.
+    ParsedDoc one(L"<?xml version=\"1.0\"?><a><b/><c x=\"1\"/></a>");
+    ASSERT_EQ(1, one.nResult);
+    EXPECT_EQ(L"<?xml version=\"1.0\"?>\r\n<a>\r\n\t<b/>\r\n\t<c x=\"1\"/>\r\n</a>\r\n", PutText(one.tree));
+}
+
+TEST(XmlTree, ElementsKnowTheLineOfTheirStartTag)
+{
+    ParsedDoc doc(L"<?xml version=\"1.0\"?>\r\n<a>\r\n\t<b\r\n x='1'/><c/>\r\n</a>");
+    ASSERT_EQ(1, doc.nResult);
+    EXPECT_EQ(2u, doc.tree.FindItem(L"a")->nLine);
+    XmlTree* pSub = doc.tree.FindSubTree(L"a");
+    ASSERT_NE(nullptr, pSub);
+    EXPECT_EQ(3u, pSub->FindItem(L"b")->nLine);
+    EXPECT_EQ(4u, pSub->FindItem(L"c")->nLine);
+    XmlTree built;
+    EXPECT_EQ(0u, built.AddItem(L"x", nullptr)->nLine);
 }
 
 TEST(XmlTree, PrologIsTheLinesBeforeTheFirstElement)
