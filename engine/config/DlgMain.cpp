@@ -7,6 +7,7 @@
 #include "engine/config/DlgCustomMsg.h"
 #include "engine/config/DlgWarningDataLoss.h"
 #include "engine/config/MainLayout.h"
+#include "engine/config/MessageFilter.h"
 #include "engine/entry/Roles.h"
 #include "engine/res/ConfigRes.h"
 #include "engine/res/WarningRes.h"
@@ -289,6 +290,7 @@ int DlgMain::OnInitDialog(WPARAM wParam, LPARAM lParam)
     const int nResult = CSDlgMain::OnInitDialog(wParam, lParam);
     RefreshStatus();
     SetTimer(hWnd, kStatusTimerId, kStatusTimerMs, nullptr);
+    AllowActivityReports(hWnd);
     SetSharedDlgMainWnd(hWnd);
     return nResult;
 }

@@ -3,6 +3,7 @@
 // warning, the saved message with its check box, restoring the defaults, policy-managed
 // settings and resizing.
 #include "engine/config/DlgMain.h"
+#include "engine/config/MessageFilter.h"
 #include "engine/res/ConfigRes.h"
 #include "engine/service/session/Signals.h"
 #include "foundation/ProductInfo.h"
@@ -350,6 +351,67 @@ TEST_F(DlgMainTest, WideningGivesTheOddPixelToTheRightHandList)
         },
         &bRan);
     EXPECT_TRUE(bRan);
+}
+
+struct FilterCall {
+    HWND hWnd;
+    UINT uMsg;
+    DWORD dwAction;
+    void* pChangeFilter;
+    DWORD dwThread;
+};
+std::vector<FilterCall> filterCalls;
+BOOL bFilterResult = TRUE;
+
+BOOL WINAPI RecordFilter(HWND hWnd, UINT uMsg, DWORD dwAction, void* pChangeFilter)
+{
+    filterCalls.push_back({hWnd, uMsg, dwAction, pChangeFilter, GetCurrentThreadId()});
+    return bFilterResult;
+}
+
+// Wine does not isolate processes by privilege, so the filter is watched where it is set.
+TEST_F(DlgMainTest, TheDialogLetsOnlyTheActivityMessageThroughToItself)
+{
+    filterCalls.clear();
+    bFilterResult = TRUE;
+    SetMessageFilterExForTests(RecordFilter);
+    HWND hSeen = nullptr;
+    bool bRan = false;
+    RunWith(
+        [&](HWND hMain) {
+            hSeen = hMain;
+            EXPECT_EQ(hMain, GetSharedDlgMainWnd());
+            PostMessageW(hMain, WM_SYSCOMMAND, SC_CLOSE, 0);
+            EXPECT_TRUE(WaitGone(hMain));
+        },
+        &bRan);
+    SetMessageFilterExForTests(nullptr);
+    EXPECT_TRUE(bRan);
+    ASSERT_EQ(1u, filterCalls.size());
+    EXPECT_EQ(hSeen, filterCalls[0].hWnd);
+    EXPECT_EQ(GetMyCompanyMsg(), filterCalls[0].uMsg);
+    EXPECT_EQ(1u, filterCalls[0].dwAction);  // MSGFLT_ALLOW
+    EXPECT_EQ(nullptr, filterCalls[0].pChangeFilter);
+    EXPECT_EQ(GetCurrentThreadId(), filterCalls[0].dwThread);
+}
+
+TEST(ActivityFilter, ResultOfTheFilterAndOfTheSystemsCall)
+{
+    HWND hWnd = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(nullptr, hWnd);
+    for (BOOL bResult : {TRUE, FALSE}) {
+        filterCalls.clear();
+        bFilterResult = bResult;
+        SetMessageFilterExForTests(RecordFilter);
+        EXPECT_EQ(bResult ? 1 : 0, AllowActivityReports(hWnd));
+        EXPECT_EQ(0, AllowActivityReports(nullptr));
+        SetMessageFilterExForTests(nullptr);
+        ASSERT_EQ(1u, filterCalls.size());
+        EXPECT_EQ(hWnd, filterCalls[0].hWnd);
+    }
+    // The system's own call, which Wine has and accepts.
+    EXPECT_EQ(1, AllowActivityReports(hWnd));
+    DestroyWindow(hWnd);
 }
 
 } // namespace
