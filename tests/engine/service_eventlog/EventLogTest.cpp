@@ -1,5 +1,9 @@
-// The event source's message table in the engine library, and what the reports write.
+// The event source's message table in the engine library, what the reports write, and the
+// power-failure events as the event log of the test prefix receives them.
 #include "engine/service/host/EventLog.h"
+#include "engine/service/host/ServiceControl.h"
+#include "engine/service/power/PowerAction.h"
+#include "tests/engine/service_install/ServicesLog.h"
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -39,11 +43,11 @@ const Expected kTable[] = {
      L"Kelvane service initiated a shutdown because no user has logged on to the computer during the shutdown "
      L"timeout period."},
     {MSG_SHUTDOWN_FAILED, EVENTLOG_ERROR_TYPE,
-     L"Kelvane encountered an error returned from InitiateSystemShutdownEx()."},
+     L"Kelvane encountered an error returned from InitiateSystemShutdownEx(). (Code %1)"},
     {MSG_SUSPEND_INITIATED, EVENTLOG_INFORMATION_TYPE,
      L"Kelvane service initiated a suspend because no user has logged on to the computer during the shutdown "
      L"timeout period."},
-    {MSG_SUSPEND_FAILED, EVENTLOG_ERROR_TYPE, L"Kelvane encountered an error returned from SetSuspendState()."},
+    {MSG_SUSPEND_FAILED, EVENTLOG_ERROR_TYPE, L"Kelvane encountered an error returned from SetSuspendState(). (Code %1)"},
 };
 
 class EngineModule {
@@ -148,6 +152,91 @@ TEST_F(EventReports, TypesAndInsertionStringsOfTheOtherEvents)
     EXPECT_TRUE(written[1].strings.empty());
     EXPECT_EQ((std::vector<std::wstring>{L"ann"}), written[2].strings);
     EXPECT_EQ((std::vector<std::wstring>{L"CORP\\bob", L"Administrators"}), written[3].strings);
+}
+
+// The power calls of a computer that can neither sleep nor shut down.
+class FailingPower : public PowerApi {
+public:
+    int EnableShutdownPrivilege() override { return 1; }
+    void DisableShutdownPrivilege() override {}
+    int Suspend(int) override
+    {
+        SetLastError(ERROR_NOT_SUPPORTED);
+        return 0;
+    }
+    int InitiateShutdown() override
+    {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return 0;
+    }
+    int AbortShutdown() override { return 1; }
+};
+
+// Run by the service manager of the prefix (below), whose processes' event-log calls the
+// prefix traces: the power action fails and its reports go to the source "Kelvane" as the
+// background thread writes them.
+TEST(PowerFailureEvents, DISABLED_WrittenAsAServiceProcess)
+{
+    ASSERT_TRUE(EventLog::Open());
+    FailingPower api;
+    PowerOutcome out;
+    RunPowerAction(1, 1, api, out);
+    for (int i = 0; i < out.nReports; i++) {
+        ASSERT_TRUE(out.reports[i].bWithError);
+        SetLastError(out.reports[i].dwError);
+        ReportEventWithError(out.reports[i].dwEventId, nullptr);
+    }
+    EventLog::Close();
+}
+
+TEST(PowerFailureEvents, ReadBackFromTheEventLogWithTheirCodeInTheText)
+{
+    ServicesLog log;
+    ASSERT_TRUE(log.Open()) << "the prefix traces its services' event-log calls";
+    const long long nMark = log.Mark();
+    wchar_t szExe[MAX_PATH];
+    ASSERT_NE(0u, GetModuleFileNameW(nullptr, szExe, MAX_PATH));
+    std::wstring strCmd = std::wstring(L"\"") + szExe +
+                          L"\" --gtest_also_run_disabled_tests --gtest_filter=PowerFailureEvents.DISABLED_WrittenAsAServiceProcess";
+    wchar_t szName[64];
+    _snwprintf(szName, 64, L"KelvaneEventProbe%lu", static_cast<unsigned long>(GetCurrentProcessId()));
+    szName[63] = 0;
+    {
+        ScHandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CREATE_SERVICE));
+        ASSERT_TRUE(manager.h);
+        ScHandle service(CreateServiceW(manager, szName, szName, SERVICE_START | DELETE, SERVICE_WIN32_OWN_PROCESS,
+                                        SERVICE_DEMAND_START, SERVICE_ERROR_NORMAL, strCmd.c_str(), nullptr, nullptr,
+                                        nullptr, nullptr, nullptr));
+        ASSERT_TRUE(service.h);
+        // The process writes its events and ends without answering the service manager,
+        // which then reports that the start failed.
+        StartServiceW(service, 0, nullptr);
+        std::vector<TracedEvent> events;
+        for (int i = 0; i < 300 && events.size() < 2; ++i) {
+            Sleep(100);
+            events = log.EventsSince(nMark);
+        }
+        DeleteService(service);
+
+        ASSERT_EQ(2u, events.size());
+        EngineModule engine;
+        ASSERT_TRUE(engine.h);
+        const struct {
+            DWORD dwId;
+            const wchar_t* pszText;
+        } expected[] = {
+            {MSG_SUSPEND_FAILED, L"Kelvane encountered an error returned from SetSuspendState(). (Code 50)\r\n"},
+            {MSG_SHUTDOWN_FAILED, L"Kelvane encountered an error returned from InitiateSystemShutdownEx(). (Code 5)\r\n"},
+        };
+        for (size_t i = 0; i < 2; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(expected[i].dwId, events[i].dwId);
+            EXPECT_EQ(EVENTLOG_ERROR_TYPE, events[i].wType);
+            ASSERT_EQ(1u, events[i].strings.size());
+            const DWORD_PTR args[] = {reinterpret_cast<DWORD_PTR>(events[i].strings[0].c_str())};
+            EXPECT_EQ(expected[i].pszText, FormatFromEngine(engine.h, events[i].dwId, args));
+        }
+    }
 }
 
 } // namespace

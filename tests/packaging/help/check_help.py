@@ -4,7 +4,8 @@
 usage: check_help.py CHM SOURCES MESSAGES SETTINGS
   CHM       the compiled Kelvane.chm
   SOURCES   folder of the help project (the .hhp, .hhc, .hhk and pages)
-  MESSAGES  the message table source of the event log texts
+  MESSAGES  the message table source of the event log texts, whose texts must use every
+            insertion string the service writes with them
   SETTINGS  the option set's table as kvsettings_dump prints it
 Exits 1 with one line per fault.
 """
@@ -136,6 +137,29 @@ def message_ids(mc):
     return out
 
 
+# The insertion strings the service writes with each event: the account name first, the
+# "Exclude" entry of a group second, the error code last.
+INSERTIONS = {
+    "0x60000001": 0, "0x60000002": 0, "0x60000003": 0, "0x60000006": 1, "0x60000007": 1, "0x60000008": 2,
+    "0x60000009": 1, "0x6000000A": 1, "0xE000000B": 2, "0xA000000C": 0, "0xA000000D": 0, "0xA000000E": 1,
+    "0xE000000F": 2, "0x60000012": 0, "0xE0000013": 1, "0x60000014": 0, "0xE0000015": 1,
+}
+
+
+def check_insertions(code, text):
+    """Every insertion string the service writes with the event is in its text, and the
+    text names no other."""
+    if code not in INSERTIONS:
+        return ["event %s: the checker does not know which insertion strings the service writes with it" % code]
+    count = INSERTIONS[code]
+    used = {int(n) for n in re.findall(r"%(\d+)", text)}
+    faults = ["the text of event %s does not use its insertion string %%%d" % (code, n)
+              for n in range(1, count + 1) if n not in used]
+    faults += ["the text of event %s names %%%d, which the service does not write" % (code, n)
+               for n in sorted(used) if n > count]
+    return faults
+
+
 def read_settings(path):
     """name -> (kind, minimum, maximum, default) of the option set's table."""
     settings = {}
@@ -233,6 +257,7 @@ def main(argv):
 
     alltext = re.sub(r"\s+", " ", " ".join(t for n, t in texts.items() if n.lower() in inside))
     for code, text in message_ids(mc):
+        faults.extend(check_insertions(code, text))
         if code.lower() not in alltext.lower():
             faults.append("event %s is not described in the help" % code)
         if re.sub(r"\s+", " ", text) not in alltext:

@@ -55,8 +55,8 @@ def add_page(name):
     return damage
 
 
-def run_check(chm, src, table):
-    out = subprocess.run([sys.executable, check_help.__file__, chm, src, MESSAGES, table],
+def run_check(chm, src, table, messages=MESSAGES):
+    out = subprocess.run([sys.executable, check_help.__file__, chm, src, messages, table],
                          stdout=subprocess.PIPE, universal_newlines=True)
     return out.returncode, out.stdout
 
@@ -104,6 +104,31 @@ class DamagedHelp(unittest.TestCase):
                 if expected is None:
                     self.assertEqual((0, ""), (rc, out))
                 else:
+                    self.assertEqual(1, rc, out)
+                    self.assertIn(expected, out)
+
+    def test_a_message_that_drops_an_insertion_string_is_found(self):
+        cases = [
+            # (what is damaged, old text, new text, the fault that must be reported)
+            ("the error code of a power failure", "SetSuspendState(). (Code %1)", "SetSuspendState().",
+             "the text of event 0xE0000015 does not use its insertion string %1"),
+            ("the account of a log-off failure", "could not log off the user '%1'", "could not log off the user",
+             "the text of event 0xE000000B does not use its insertion string %1"),
+            ("a string the service does not write", "Kelvane logged off the user '%1'.",
+             "Kelvane logged off the user '%1' (%2).", "the text of event 0x6000000A names %2, which the service does not write"),
+        ]
+        with open(MESSAGES, encoding="utf-8") as f:
+            table_text = f.read()
+        with tempfile.TemporaryDirectory() as folder:
+            chm, src = compile_copy(folder, lambda src: None)
+            self.assertEqual((0, ""), run_check(chm, src, TABLE))
+            for what, old, new, expected in cases:
+                with self.subTest(what):
+                    self.assertIn(old, table_text)
+                    messages = os.path.join(folder, "EventMessages.mc")
+                    with open(messages, "w", encoding="utf-8") as f:
+                        f.write(table_text.replace(old, new, 1))
+                    rc, out = run_check(chm, src, TABLE, messages)
                     self.assertEqual(1, rc, out)
                     self.assertIn(expected, out)
 
