@@ -147,6 +147,26 @@ TEST_F(ExportTest, WhatAnImportTakes)
              L"<KEY Name=\"a\"><KEY Name=\"a\"><DATA/></KEY></KEY></KEY></KEY></KEY></KEY></KEY></KEY></KEY>"),
          0, ExpectUnchanged},
         {"only a prolog", Doc(L""), 0, ExpectUnchanged},
+        {"the declaration and the first setting on one line",
+         L"<?xml version=\"1.0\"?>" + timeout + Data(L"MessageTimeout", L"REG_DWORD", L"5"), 1,
+         [](const MyOpts& o) { ExpectDefaultsBut(o, 30); }},
+        {"a document on one line",
+         L"<?xml version=\"1.0\"?><KEY Name=\"Exclude\"><DATA Name=\"1\" Type=\"REG_SZ\" Value=\"Guests\"/></KEY>"
+         L"<DATA Name=\"Timeout\" Type=\"REG_DWORD\" Value=\"30\"/>",
+         1, [](const MyOpts& o) {
+             EXPECT_EQ(30, o.nIdleTimeout);
+             ASSERT_EQ(1, o.listExclude.GetCount());
+             EXPECT_STREQ(L"Guests", o.listExclude.GetAt(0));
+         }},
+        {"a hexadecimal number", Doc(Data(L"Timeout", L"REG_DWORD", L"0x1E")), 1,
+         [](const MyOpts& o) { ExpectDefaultsBut(o, 30); }},
+        {"a typed number", Doc(Data(L"Timeout", L"UINT16", L"30")), 1, [](const MyOpts& o) { ExpectDefaultsBut(o, 30); }},
+        {"a number outside its type", Doc(Data(L"Timeout", L"INT8", L"300")), 0, ExpectUnchanged},
+        {"a key without a name", Doc(timeout + L"<KEY><DATA Name=\"1\" Type=\"REG_SZ\" Value=\"x\"/></KEY>"), 0,
+         ExpectUnchanged},
+        {"numeric character references", Doc(Data(L"MessageText", L"REG_SZ", L"caf&#233;&#xA;&#X21;")), 1,
+         [](const MyOpts& o) { EXPECT_STREQ(L"caf\x00E9\n!", o.szMsgText); }},
+        {"a reference that names no character", Doc(Data(L"MessageText", L"REG_SZ", L"&#0;")), 0, ExpectUnchanged},
     };
     std::wstring path = File(L"import.cfg");
     for (const ImportCase& c : cases) {
@@ -168,6 +188,16 @@ TEST_F(ExportTest, WhatAnImportTakes)
 
 TEST_F(ExportTest, Utf8AndAnsiCopiesImportAlike)
 {
+    // UTF-8 without a mark, as current editors save it, is read as UTF-8.
+    {
+        const std::string doc = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<DATA Name=\"MessageText\" Type=\"REG_SZ\" "
+                                            "Value=\"Gr\xC3\xBC\xC3\x9F" "e\"/>\r\n");
+        std::wstring path = File(L"utf8.cfg");
+        ASSERT_TRUE(WriteBytes(path, std::vector<unsigned char>(doc.begin(), doc.end())));
+        MyOpts loaded;
+        ASSERT_EQ(1, loaded.Import(nullptr, path.c_str()));
+        EXPECT_STREQ(L"Gr\x00FC\x00DF" L"e", loaded.szMsgText);
+    }
     MyOpts stored;
     ChangeEverything(stored);
     std::wstring path = File(L"utf16.cfg");
