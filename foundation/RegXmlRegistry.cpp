@@ -154,12 +154,12 @@ int BuildLevel(const RegXmlTree& tree, RegImage& image, XmlParseError* pError)
     return 1;
 }
 
-// Lends a caller's key handle to a RegKey without taking it over.
-class LentKey : public RegKey {
-public:
-    explicit LentKey(HKEY h) : RegKey(h) {}
-    ~LentKey() override { hKey = nullptr; }
-};
+void CloseKeepingError(HKEY hKey)
+{
+    DWORD dwError = GetLastError();
+    RegCloseKey(hKey);
+    SetLastError(dwError);
+}
 
 } // namespace
 
@@ -243,20 +243,20 @@ int ReadRegImage(HKEY hKey, RegImage& image)
         if (!hSub)
             return 0;
         int bOk = ReadRegImage(hSub, image.subKeys.back().image);
-        DWORD dwError = GetLastError();
-        RegCloseKey(hSub);
-        if (!bOk) {
-            SetLastError(dwError);
+        CloseKeepingError(hSub);
+        if (!bOk)
             return 0;
-        }
     }
     return 1;
 }
 
 int RegWriteOps::Empty(HKEY hKey)
 {
-    LentKey key(hKey);
-    return key.DelAll();
+    // The handle stays the caller's.
+    RegKey key(hKey);
+    int nResult = key.DelAll();
+    key.hKey = nullptr;
+    return nResult;
 }
 
 HKEY RegWriteOps::CreateSubKey(HKEY hParent, const wchar_t* pszName)
@@ -287,12 +287,9 @@ int WriteRegImage(RegWriteOps& ops, HKEY hKey, const RegImage& image)
         if (!hSub)
             return 0;
         int bOk = WriteRegImage(ops, hSub, sub.image);
-        DWORD dwError = GetLastError();
-        RegCloseKey(hSub);
-        if (!bOk) {
-            SetLastError(dwError);
+        CloseKeepingError(hSub);
+        if (!bOk)
             return 0;
-        }
     }
     return 1;
 }
