@@ -1,7 +1,6 @@
 // Registry keys into registry documents and back.
 #include "foundation/RegXmlTree.h"
 #include "foundation/XmlTreeRes.h"
-#include <stdlib.h>
 #include <wchar.h>
 
 namespace {
