@@ -1,5 +1,6 @@
 // The event source's message table in the engine library, and what the reports write.
 #include "engine/service/host/EventLog.h"
+#include "engine/settings/MyOpts.h"
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -44,6 +45,8 @@ const Expected kTable[] = {
      L"Kelvane service initiated a suspend because no user has logged on to the computer during the shutdown "
      L"timeout period."},
     {MSG_SUSPEND_FAILED, EVENTLOG_ERROR_TYPE, L"Kelvane encountered an error returned from SetSuspendState()."},
+    {MSG_SETTING_OUT_OF_RANGE, EVENTLOG_WARNING_TYPE,
+     L"The setting %1 holds %2, which is outside its range. Kelvane uses %3 instead."},
 };
 
 class EngineModule {
@@ -148,6 +151,30 @@ TEST_F(EventReports, TypesAndInsertionStringsOfTheOtherEvents)
     EXPECT_TRUE(written[1].strings.empty());
     EXPECT_EQ((std::vector<std::wstring>{L"ann"}), written[2].strings);
     EXPECT_EQ((std::vector<std::wstring>{L"CORP\\bob", L"Administrators"}), written[3].strings);
+}
+
+// One warning per clamped setting, naming it, what it held and what is used; the text an
+// administrator reads, and the last error kept.
+TEST_F(EventReports, ClampedSettingsAreOneWarningEach)
+{
+    const ClampedSetting clamped[] = {{MyOpts::pszIdleTimeout, 0, 1}, {MyOpts::pszPercentCPU, -5, 1}};
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    ReportClampedSettings(clamped, 2);
+    EXPECT_EQ(static_cast<DWORD>(ERROR_FILE_NOT_FOUND), GetLastError());
+    ASSERT_EQ(2u, written.size());
+    for (const Written& w : written) {
+        EXPECT_EQ(MSG_SETTING_OUT_OF_RANGE, w.dwId);
+        EXPECT_EQ(EVENTLOG_WARNING_TYPE, w.wType);
+    }
+    EXPECT_EQ((std::vector<std::wstring>{L"Timeout", L"0", L"1"}), written[0].strings);
+    EXPECT_EQ((std::vector<std::wstring>{L"PercentCPU", L"-5", L"1"}), written[1].strings);
+
+    EngineModule engine;
+    ASSERT_TRUE(engine.h);
+    const DWORD_PTR args[] = {reinterpret_cast<DWORD_PTR>(L"Timeout"), reinterpret_cast<DWORD_PTR>(L"0"),
+                              reinterpret_cast<DWORD_PTR>(L"1")};
+    EXPECT_EQ(L"The setting Timeout holds 0, which is outside its range. Kelvane uses 1 instead.\r\n",
+              FormatFromEngine(engine.h, MSG_SETTING_OUT_OF_RANGE, args));
 }
 
 } // namespace
