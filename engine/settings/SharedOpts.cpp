@@ -90,7 +90,6 @@ int SharedOpts::Set(const MyOpts& opts)
     pNew->bTemp = opts.bTemp;
     pNew->bReducedLoad = opts.bReducedLoad;
     pNew->hrGPO = opts.hrGPO;
-    pNew->ClampToRanges(nullptr, 0);
     Swap(pNew);
     return 1;
 }

@@ -18,9 +18,9 @@ class SharedOpts {
 public:
     // bReducedLoad is given to every set this holder loads. Construction touches neither
     // the registry nor the account database (safe for a static instance); until the first
-    // Reload or Set, Get returns a set at its defaults (Reset on first use). Every set made
-    // current has its numbers inside their ranges; pfnReport, when given, hears of each
-    // reload's clamps.
+    // Reload or Set, Get returns a set at its defaults (Reset on first use). Every set that
+    // Reload makes current has its numbers inside their ranges; pfnReport, when given,
+    // hears of each reload's clamps.
     explicit SharedOpts(int bReducedLoad = 0, ClampReport pfnReport = nullptr);
     SharedOpts(const SharedOpts&) = delete;
     SharedOpts& operator=(const SharedOpts&) = delete;
@@ -34,8 +34,8 @@ public:
     // Thread-safe.
     int Reload(int* pbChanged = nullptr);
 
-    // Makes a copy of opts current (its settings and flag word; working state as in opts),
-    // clamped into the ranges without a report.
+    // Makes a copy of opts current (its settings and flag word; working state as in opts)
+    // exactly as given: the caller has chosen every value.
     // Returns 0 when no memory was available (the current set then stays). Thread-safe.
     int Set(const MyOpts& opts);
 

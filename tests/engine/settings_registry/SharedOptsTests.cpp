@@ -156,12 +156,5 @@ TEST_F(SharedOptsTest, ReloadClampsIntoTheRangesAndReportsEachReload)
     RegCloseKey(h);
     EXPECT_EQ(1, shared.Reload());
     EXPECT_TRUE(reportsHeard.empty());
-
-    // A set made current by hand is clamped too, without a report.
-    MyOpts injected;
-    injected.Reset();
-    injected.nMsgTimeout = 0;
-    EXPECT_EQ(1, shared.Set(injected));
-    EXPECT_EQ(1, shared.Get()->nMsgTimeout);
-    EXPECT_TRUE(reportsHeard.empty());
+    EXPECT_EQ(50, shared.Get()->nPercentCPU);
 }
