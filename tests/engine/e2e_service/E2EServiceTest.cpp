@@ -218,4 +218,54 @@ TEST(EndToEnd, ZeroTimeoutsAreClampedToTheirRange)
     WtsScript::Reset();
 }
 
+// Settings that come only from the machine policy key, the product key gone (a clean-up
+// script, an image captured without it): the policy still applies and the session is
+// monitored.
+TEST(EndToEnd, MachinePolicyKeyAloneIsApplied)
+{
+    const wchar_t kPolicyKey[] = L"HKLM\\SOFTWARE\\Policies\\Tessaro\\Kelvane";
+    wchar_t szComputer[MAX_COMPUTERNAME_LENGTH + 1];
+    DWORD nComputer = MAX_COMPUTERNAME_LENGTH + 1;
+    ASSERT_TRUE(GetComputerNameW(szComputer, &nComputer));
+    ASSERT_TRUE(WtsScript::Reset());
+    ASSERT_TRUE(WtsScript::SetSessions({}));
+    {
+        RegKey policy;
+        ASSERT_TRUE(policy.Open(kPolicyKey, nullptr, 1));
+        ASSERT_TRUE(policy.PutDword(L"Enable", 1, 0));
+        ASSERT_TRUE(policy.PutDword(L"Timeout", 1, 0));
+        ASSERT_TRUE(policy.PutDword(L"MessageTimeout", 1, 0));
+        RegKey applyTo, exclude;
+        ASSERT_TRUE(applyTo.Open(kPolicyKey, L"ApplyTo", 1));
+        ASSERT_TRUE(applyTo.PutStr(L"1", L"frank", 0));
+        ASSERT_TRUE(exclude.Open(kPolicyKey, L"Exclude", 1));  // empty: Wine puts everyone in Administrators
+    }
+    ParkPointer();
+    ServicesLog log;
+    ASSERT_TRUE(log.Open());
+    const long long nMark = log.Mark();
+    const std::wstring exe = HostExeInFolder(TestFolder());
+
+    ASSERT_EQ(0u, RunHost(exe, L"/load-silent").dwExitCode);
+    ASSERT_TRUE(WaitForRunning(true));
+    RemoveSettings();
+    ASSERT_EQ(ERROR_SUCCESS, RegDeleteKeyW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Tessaro\\Kelvane")) << "no product key";
+    ASSERT_TRUE(WtsScript::AddSession({7, WTSActive, L"frank", szComputer, L""}));
+    ASSERT_TRUE(SendControl(128));
+    EXPECT_TRUE(WaitForTrace(nMark, "/monitor:7", 20000)) << "the session is monitored by the policy";
+
+    ASSERT_EQ(0u, RunHost(exe, L"/unload-silent").dwExitCode);
+    ASSERT_TRUE(WaitForRunning(false));
+    std::vector<std::wstring> admitted;
+    for (const TracedEvent& e : log.EventsSince(nMark)) {
+        EXPECT_NE(MSG_NOT_ENABLED_RESCAN, e.dwId) << "the policy's Enable is seen";
+        if (e.dwId == MSG_MONITORING_USER && !e.strings.empty())
+            admitted.push_back(e.strings[0]);
+    }
+    EXPECT_EQ(std::vector<std::wstring>{L"frank"}, admitted);
+
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Policies\\Tessaro\\Kelvane");
+    WtsScript::Reset();
+}
+
 }  // namespace
