@@ -11,6 +11,7 @@
 #include "tests/common/BoxWatcher.h"
 #include "tests/common/EngineModule.h"
 #include "tests/common/ScratchKey.h"
+#include "tests/common/Screenshot.h"
 #include "tests/engine/config_common/DlgDriver.h"
 #include <gtest/gtest.h>
 #include <commctrl.h>
@@ -402,6 +403,15 @@ TEST_F(DlgMainTest, ApplyRefusesNumbersOutsideTheirRanges)
                 SetDlgItemTextW(hMain, cases[i].nField, cases[i].pszText);
                 Press(hMain, IDC_CFG_APPLY);
                 seen[i].hField = GetDlgItem(hMain, cases[i].nField);
+                if (cases[i].nField == IDC_CFG_IDLE_TIMEOUT && wcscmp(cases[i].pszText, L"0") == 0) {
+                    // The whole screen with the refusal up, for the record.
+                    WaitForDialog(0, hMain);
+                    Sleep(300);
+                    const RECT rcScreen = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+                    const ScreenImage shot = CaptureScreen(rcScreen);
+                    EXPECT_FALSE(shot.pixels.empty());
+                    EXPECT_TRUE(WritePng(ScreenshotFolder() + L"apply-refuses-timeout-0.png", shot));
+                }
                 seen[i].strMessage = AnswerBox(hMain, IDOK);
                 // The box gone, the dialog gives the focus back to where it was put.
                 for (int nTry = 0; nTry < 100 && seen[i].hFocus != seen[i].hField; ++nTry) {
