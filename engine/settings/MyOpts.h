@@ -148,8 +148,8 @@ public:
 
     // The settings as a file of the export format, through the "Temp" subkey; nonzero on
     // success. Neither shows a message. A failed Import leaves the set unchanged. A file
-    // whose number or choice is not a number inside its range is refused with
-    // ERROR_INVALID_DATA; pRefused, when given, then receives the value's name and its text.
+    // whose SettingNumber value is not a whole number inside its range is refused with
+    // ERROR_INVALID_DATA (a choice outside its codes is still corrected on load); pRefused, when given, then receives the value's name and its text.
     struct RefusedValue {
         const SettingInfo* pInfo = nullptr;
         wchar_t szHeld[64] = {};

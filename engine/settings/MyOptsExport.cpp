@@ -3,6 +3,7 @@
 #include "foundation/RegXmlTree.h"
 #include <algorithm>
 #include <stdio.h>
+#include <string.h>
 #include <vector>
 #include <wchar.h>
 
