@@ -939,8 +939,9 @@ TEST_F(DlgMainTargetsTest, OkOnAGpoWritesBackOnlyWhatWasChanged)
         EXPECT_TRUE(bRan);
         EXPECT_EQ(L"30", strTimeoutShown) << "the GPO's own value, in every state";
         EXPECT_EQ(r.nState, nStateShown);
-        if (r.bApplyTo)
+        if (r.bApplyTo) {
             EXPECT_EQ(std::vector<std::wstring>{L"G"}, applyToShown);
+        }
 
         const KeyDump after = DumpPolicyOfGpoA();
         const DWORD dwSaves = StandInKey(KV_GPO_STANDIN_ROOT, kGuidA).ReadDword(L"SaveCount", 0);
