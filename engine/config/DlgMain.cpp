@@ -72,6 +72,23 @@ DWORD FileDialogErrorToSystem(DWORD dwDialogError)
     return ERROR_CAN_NOT_COMPLETE;
 }
 
+// The edit control of a number setting, or 0.
+int NumberFieldId(const wchar_t* pszSetting)
+{
+    const SettingInfo* pInfo = MyOpts::FindSetting(pszSetting);
+    if (!pInfo)
+        return 0;
+    if (pInfo->pszName == MyOpts::pszIdleTimeout)
+        return IDC_CFG_IDLE_TIMEOUT;
+    if (pInfo->pszName == MyOpts::pszMsgTimeout)
+        return IDC_CFG_MSG_TIMEOUT;
+    if (pInfo->pszName == MyOpts::pszPercentCPU)
+        return IDC_CFG_PERCENT_CPU;
+    if (pInfo->pszName == MyOpts::pszShutdownTimeout)
+        return IDC_CFG_SHUTDOWN_TIMEOUT;
+    return 0;
+}
+
 } // namespace
 
 // Operations behind the decisions.
@@ -99,6 +116,31 @@ void DlgMainFlowOps::ShowSaved(int* pbDontShow)
 void DlgMainFlowOps::UpdateData()
 {
     pDlg->UpdateData();
+}
+
+int DlgMainFlowOps::ReadNumberField(const wchar_t* pszSetting, int* pn)
+{
+    const int nId = NumberFieldId(pszSetting);
+    BOOL bTranslated = FALSE;
+    const int n = nId ? static_cast<int>(GetDlgItemInt(pDlg->hWnd, nId, &bTranslated, TRUE)) : 0;
+    if (!bTranslated)
+        return 0;
+    *pn = n;
+    return 1;
+}
+
+void DlgMainFlowOps::FocusSetting(const wchar_t* pszSetting)
+{
+    const HWND hField = GetDlgItem(pDlg->hWnd, NumberFieldId(pszSetting));
+    if (!hField)
+        return;
+    SendMessageW(pDlg->hWnd, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(hField), TRUE);
+    SendMessageW(hField, EM_SETSEL, 0, -1);
+}
+
+int DlgMainFlowOps::BoxRange(int nStringId, int nMin, int nMax)
+{
+    return MsgFmt(pDlg->hWnd, MB_ICONERROR, StringIdArg(-nStringId), nMin, nMax);
 }
 
 int DlgMainFlowOps::StoreConfig(MyConfig& config)
@@ -477,8 +519,13 @@ void DlgMain::ImportSettings()
     wchar_t szPath[MAX_PATH];
     if (!ChooseImpExpFile(0, szPath))
         return;
-    if (!opts.Import(hWnd, szPath)) {
-        ShowImpExpError(hWnd, GetLastError(), ERROR_INVALID_DATA);
+    MyOpts::RefusedValue refused;
+    if (!opts.Import(hWnd, szPath, &refused)) {
+        if (refused.pInfo)
+            MsgFmt(hWnd, MB_ICONERROR, StringIdArg(-IDS_CFG_IMPORT_REFUSED), refused.pInfo->pszName, refused.szHeld,
+                   refused.pInfo->nMin, refused.pInfo->nMax);
+        else
+            ShowImpExpError(hWnd, GetLastError(), ERROR_INVALID_DATA);
         return;
     }
     wcscpy(config.szImpExpPath, szPath);

@@ -24,6 +24,9 @@ public:
     int BoxLastError(UINT uFlags, int nStringId, DWORD dwError) override;
     void ShowSaved(int* pbDontShow) override;
     void UpdateData() override;
+    int ReadNumberField(const wchar_t* pszSetting, int* pn) override;
+    void FocusSetting(const wchar_t* pszSetting) override;
+    int BoxRange(int nStringId, int nMin, int nMax) override;
     int StoreConfig(MyConfig& config) override;
     int StoreOpts(MyOpts& opts) override;
     int LoadOpts(MyOpts& opts) override;

@@ -14,6 +14,17 @@ int IsTargetGPO(const SettingsModel& m)
     return m.config.IsGPO();
 }
 
+// The dialog's number fields in their tab order, with the text that tells their range.
+const struct {
+    const wchar_t* pszSetting;
+    int nRangeStringId;
+} kNumberFields[] = {
+    {MyOpts::pszPercentCPU, IDS_CFG_RANGE_PERCENT_CPU},
+    {MyOpts::pszIdleTimeout, IDS_CFG_RANGE_IDLE_TIMEOUT},
+    {MyOpts::pszMsgTimeout, IDS_CFG_RANGE_MSG_TIMEOUT},
+    {MyOpts::pszShutdownTimeout, IDS_CFG_RANGE_SHUTDOWN_TIMEOUT},
+};
+
 } // namespace
 
 int AskApplyChanges(SettingsModel& m, SettingsFlowOps& ops)
@@ -30,16 +41,35 @@ int AskApplyChanges(SettingsModel& m, SettingsFlowOps& ops)
     }
 }
 
+int CheckNumberFields(SettingsFlowOps& ops)
+{
+    for (const auto& field : kNumberFields) {
+        const SettingInfo* pInfo = MyOpts::FindSetting(field.pszSetting);
+        int n = 0;
+        if (pInfo && ops.ReadNumberField(field.pszSetting, &n) && MyOpts::CheckRange(pInfo, n) == RangeInside)
+            continue;
+        ops.FocusSetting(field.pszSetting);
+        ops.BoxRange(field.nRangeStringId, pInfo ? pInfo->nMin : 0, pInfo ? pInfo->nMax : 0);
+        return 0;
+    }
+    return 1;
+}
+
 int SaveSettings(SettingsModel& m, SettingsFlowOps& ops)
 {
     if (m.opts.bPolicy) {
         ops.Box(MB_ICONERROR, IDS_CFG_USE_GROUP_POLICY, nullptr);
         return 0;
     }
+    if (!CheckNumberFields(ops))
+        return 0;
     ops.StoreConfig(m.config);
     wcsncpy(m.opts.szGPOPath, m.config.szGPOPath, MyOpts::nPathChars - 1);
     m.opts.szGPOPath[MyOpts::nPathChars - 1] = 0;
+    // Into a GPO only what was changed here goes: the rest stays as the GPO holds it.
+    m.opts.pStoreBase = IsTargetGPO(m) ? &m.optsSaved : nullptr;
     int bStored = ops.StoreOpts(m.opts);
+    m.opts.pStoreBase = nullptr;
     if (bStored) {
         wcscpy(m.optsSaved.szGPOPath, m.opts.szGPOPath);
         ops.LoadOpts(m.optsSaved);
@@ -68,6 +98,9 @@ int ApplySettings(SettingsModel& m, SettingsFlowOps& ops)
         ops.Box(MB_ICONERROR, IDS_CFG_USE_GROUP_POLICY, nullptr);
         return 0;
     }
+    // A number the fields cannot have is refused before anything else is asked.
+    if (!CheckNumberFields(ops))
+        return 0;
     ops.UpdateData();
     const MyOpts& o = m.opts;
     if (o.bEnable && !o.bMonitorKB && !o.bMonitorMouse && !o.bMonitorCPU) {

@@ -18,6 +18,13 @@ public:
     virtual void ShowSaved(int* pbDontShow) = 0;
     // Controls into the edited set.
     virtual void UpdateData() = 0;
+    // The number in the field of a number setting (by value name); 0 when the field holds
+    // no number that reads as one (blank, or not digits alone).
+    virtual int ReadNumberField(const wchar_t* pszSetting, int* pn) = 0;
+    // Puts the focus on the field of a number setting and selects its text.
+    virtual void FocusSetting(const wchar_t* pszSetting) = 0;
+    // Error box of string nStringId formatted with the range's two ends.
+    virtual int BoxRange(int nStringId, int nMin, int nMax) = 0;
     virtual int StoreConfig(MyConfig& config) = 0;
     virtual int StoreOpts(MyOpts& opts) = 0;
     virtual int LoadOpts(MyOpts& opts) = 0;
@@ -52,7 +59,11 @@ int AskApplyChanges(SettingsModel& m, SettingsFlowOps& ops);
 // Apply: checks, store and verify, and for this computer the running service and the
 // reload of service and monitor. 1 when the settings were applied.
 int ApplySettings(SettingsModel& m, SettingsFlowOps& ops);
-// Stores preferences and settings and reads the settings back. 1 when stored and verified.
+// Every number field holds a number inside its setting's range; else the first one that
+// does not gets the focus and a box that says what it takes, and the result is 0.
+int CheckNumberFields(SettingsFlowOps& ops);
+// Checks the number fields, then stores preferences and settings and reads the settings
+// back. 1 when stored and verified; nothing is stored when a field is refused.
 int SaveSettings(SettingsModel& m, SettingsFlowOps& ops);
 // Removes the service when Ctrl and Alt are held down, reporting the outcome.
 void UninstallIfCtrlAlt(SettingsFlowOps& ops);

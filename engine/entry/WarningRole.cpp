@@ -14,5 +14,6 @@ void RunWarningRole(long nSessionId)
     MyOpts opts;
     opts.bReducedLoad = 1;
     opts.MyLoad(0);
+    opts.ClampToRanges(nullptr, 0);
     ShowLogoffWarning(&opts);
 }

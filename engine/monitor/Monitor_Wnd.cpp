@@ -45,7 +45,9 @@ int Monitor_Wnd::IsServiceDone()
 
 int Monitor_Wnd::LoadOptions()
 {
-    return opts.Load();
+    const int nResult = opts.Load();
+    opts.ClampToRanges(nullptr, 0);  // as the service uses them; the service reports them
+    return nResult;
 }
 
 ActivityFilter Monitor_Wnd::GetFilter() const

@@ -105,6 +105,13 @@
 #define IDS_CFG_DONT_SHOW_AGAIN 1123
 // A picked user or group whose name is longer than a list entry can be.
 #define IDS_CFG_NAME_TOO_LONG 1130
+// A number field outside its setting's range: what to enter instead (the minimum and maximum).
+#define IDS_CFG_RANGE_IDLE_TIMEOUT 1160
+#define IDS_CFG_RANGE_MSG_TIMEOUT 1161
+#define IDS_CFG_RANGE_PERCENT_CPU 1162
+#define IDS_CFG_RANGE_SHUTDOWN_TIMEOUT 1163
+// An imported file's number outside its range: value name, its text, minimum, maximum.
+#define IDS_CFG_IMPORT_REFUSED 1164
 
 // About box, export and import.
 #define IDS_CFG_ABOUT_TEXT 1140

@@ -24,7 +24,7 @@ int BoolOpts::MyLoad(int bTemp)
     }
     RegKey key;
     if (!key.Open(pszRoot, bTemp ? pszRegTempKeyName : nullptr, 0))
-        return 0;
+        return bTemp ? 0 : OnLoadWithoutRootKey();
     DoLoad(key);
     return 1;
 }
@@ -81,4 +81,9 @@ int BoolOpts::OnLoad(RegKey&)
 int BoolOpts::OnStore(RegKey&)
 {
     return 1;
+}
+
+int BoolOpts::OnLoadWithoutRootKey()
+{
+    return 0;
 }

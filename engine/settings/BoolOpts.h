@@ -13,7 +13,7 @@ public:
     explicit BoolOpts(const wchar_t* pszValueName);
 
     // From the root key (or its "Temp" subkey): reset, then read the flag word and OnLoad.
-    // 1 when the key opened, else 0 with the object at its defaults.
+    // 1 when the key opened; a missing root key leaves the load to OnLoadWithoutRootKey.
     int Load() override { return MyLoad(0); }
     // To the root key (or "Temp"), created when missing: OnStore, then the flag word, then
     // a flush. 0 when the key could not be opened (nothing written) or when OnStore failed
@@ -36,6 +36,9 @@ public:
     // Hooks for the derived class's members; the key is open for reading or for writing.
     virtual int OnLoad(RegKey& key);
     virtual int OnStore(RegKey& key);
+    // A load (not of "Temp") whose root key could not be opened; the object is reset and the
+    // last error is the open's. The base returns 0 and reads nothing.
+    virtual int OnLoadWithoutRootKey();
     // Path of the application's root key (the registered application's), or null.
     virtual const wchar_t* GetRegKeyName();
 

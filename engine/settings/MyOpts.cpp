@@ -186,3 +186,13 @@ int MyOpts::OnStore(RegKey&)
         return WriteGPO();
     return WritePolicy();
 }
+
+int MyOpts::OnLoadWithoutRootKey()
+{
+    const DWORD dwError = GetLastError();
+    RegKey none;
+    if (OnLoad(none) && (bPolicy || (szGPOPath[0] && !bTemp)))
+        return 1;
+    SetLastError(dwError);
+    return 0;
+}

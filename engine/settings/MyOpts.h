@@ -11,14 +11,24 @@ class GPObj;
 // numbered REG_SZ entries.
 enum SettingKind { SettingFlag, SettingNumber, SettingChoice, SettingText, SettingList };
 
-// One stored setting of the option set. Ranges are those the configuration utility
-// offers; the option set itself corrects only "ShutdownAction".
+// One stored setting of the option set, with the range that every writer keeps to: the
+// utility and Import refuse numbers outside it, and the service clamps what it reads.
 struct SettingInfo {
     const wchar_t* pszName;
     SettingKind kind;
     int nMin;
     int nMax;      // texts: characters without the terminator
     int nDefault;  // numbers only
+};
+
+// Where a number stands against its setting's range.
+enum RangeVerdict { RangeInside, RangeBelow, RangeAbove };
+
+// One setting that ClampToRanges moved into its range: what the set held, what it now holds.
+struct ClampedSetting {
+    const wchar_t* pszName;
+    int nHeld;
+    int nUsed;
 };
 
 class MyOpts : public BoolOpts {
@@ -51,6 +61,10 @@ public:
     wchar_t szGPOName[nPathChars] = {};
     HRESULT hrGPO = 0;
     int bPolicy = 0;       // the last load took the settings from the machine policy key
+    // When set, a store into a GPO writes only what differs from this set (the GPO's
+    // settings as loaded): the state as "Enable", and each changed value or list. Null
+    // writes every setting. Not owned.
+    const MyOpts* pStoreBase = nullptr;
 
     // Settings; valid after Reset or a load.
     int nConfigured = 0;   // Group Policy Object state: 0 not configured, 1 enabled, 2 disabled
@@ -75,6 +89,15 @@ public:
     static const SettingInfo aSettings[];
     // The entry of a value name (case-insensitive), or null.
     static const SettingInfo* FindSetting(const wchar_t* pszName);
+
+    // The verdict of n for a SettingNumber or SettingChoice entry; any other kind is inside.
+    static RangeVerdict CheckRange(const SettingInfo* pInfo, int n);
+    // The member of a SettingNumber or SettingChoice entry's value name, or null.
+    int* NumberMember(const wchar_t* pszName);
+    // Moves every number and choice into its range (below it: the minimum; above: the
+    // maximum; a choice outside: its default). Records up to nMax moves in pOut, in table
+    // order, and returns how many settings moved (also those beyond nMax).
+    int ClampToRanges(ClampedSetting* pOut, int nMax);
 
     // Leaves the settings unset: call Reset or a load before reading them.
     MyOpts();
@@ -103,6 +126,9 @@ public:
     int DoStore(RegKey& key) override;
     int OnLoad(RegKey& key) override;
     int OnStore(RegKey& key) override;
+    // Without the product key the machine policy key still applies (or the GPO is read);
+    // 1 when one of them was read, else 0 with the open's last error and the defaults.
+    int OnLoadWithoutRootKey() override;
 
     // From the "Temp" subkey (bTemp), else from the machine policy key when it holds
     // "Enable", else from the product key. 1 when a key was read; 0 leaves the set as it is.
@@ -112,16 +138,24 @@ public:
     // last error of the first failure.
     int WritePolicy();
 
-    // Group Policy Object storage, used when szGPOPath is set and bTemp is clear. A failed
-    // open or save leaves its result in hrGPO; WriteGPO then returns 0 and the GPO cache
-    // file keeps its previous content.
+    // Group Policy Object storage, used when szGPOPath is set and bTemp is clear. ReadGPO
+    // shows every value that the GPO holds (itself or as its marker) in every state; the
+    // others are the defaults (Enabled) or the GPO cache file's. A failed open or save
+    // leaves its result in hrGPO; WriteGPO then returns 0 and the GPO cache file keeps its
+    // previous content. WriteGPO with nothing to write opens nothing and returns 1.
     int ReadGPO();
     int WriteGPO();
 
     // The settings as a file of the export format, through the "Temp" subkey; nonzero on
-    // success. Neither shows a message. A failed Import leaves the set unchanged.
+    // success. Neither shows a message. A failed Import leaves the set unchanged. A file
+    // whose SettingNumber value is not a whole number inside its range is refused with
+    // ERROR_INVALID_DATA (a choice outside its codes is still corrected on load); pRefused, when given, then receives the value's name and its text.
+    struct RefusedValue {
+        const SettingInfo* pInfo = nullptr;
+        wchar_t szHeld[64] = {};
+    };
     int Export(HWND hOwner, const wchar_t* pszPath);
-    int Import(HWND hOwner, const wchar_t* pszPath);
+    int Import(HWND hOwner, const wchar_t* pszPath, RefusedValue* pRefused = nullptr);
 
     // Path of the GPO's cache file in szGPOStoragePath (shared by all callers, user-interface
     // thread only); with bCreate the folders are created. Empty when the data folder cannot

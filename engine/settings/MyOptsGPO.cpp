@@ -3,6 +3,8 @@
 #include "engine/settings/DataFolder.h"
 #include "engine/settings/GPObj.h"
 #include "engine/settings/MyOpts.h"
+#include <string>
+#include <vector>
 #include <wchar.h>
 
 wchar_t MyOpts::szGPOStoragePath[MyOpts::nPathChars];
@@ -55,6 +57,102 @@ const wchar_t* MyOpts::GetGPOStoragePath(GPObj* pGPO, int bCreate)
     return psz;
 }
 
+namespace {
+
+// The numbers and flags of a GPO in the order they are read and written, "Enable" apart.
+const wchar_t* const kGPONumbers[] = {
+    MyOpts::pszIdleTimeout, MyOpts::pszMsgTimeout, MyOpts::pszFullScreen,      MyOpts::pszMonitorKB,
+    MyOpts::pszMonitorMouse, MyOpts::pszMonitorCPU, MyOpts::pszPercentCPU,     MyOpts::pszShutdown,
+    MyOpts::pszShutdownTimeout, MyOpts::pszShutdownAction,
+};
+
+int* IntMember(MyOpts& o, const wchar_t* pszName)
+{
+    if (int* pn = o.NumberMember(pszName))
+        return pn;
+    if (pszName == MyOpts::pszFullScreen)
+        return &o.bFullScreen;
+    if (pszName == MyOpts::pszMonitorKB)
+        return &o.bMonitorKB;
+    if (pszName == MyOpts::pszMonitorMouse)
+        return &o.bMonitorMouse;
+    if (pszName == MyOpts::pszMonitorCPU)
+        return &o.bMonitorCPU;
+    if (pszName == MyOpts::pszShutdown)
+        return &o.bShutdown;
+    return nullptr;
+}
+
+int IntOf(const MyOpts& o, const wchar_t* pszName)
+{
+    int* pn = IntMember(const_cast<MyOpts&>(o), pszName);
+    return pn ? *pn : 0;
+}
+
+// The GPO holds the value itself or its "**del." marker.
+bool HasValueOrMarker(GPObj& gpo, const wchar_t* pszName)
+{
+    if (!gpo.HasPolicyKey())
+        return false;
+    wchar_t szDel[MyOpts::nPathChars];
+    GPObj::MakeDelName(pszName, szDel, MyOpts::nPathChars);
+    for (const wchar_t* psz : {pszName, static_cast<const wchar_t*>(szDel)}) {
+        DWORD dwType = REG_NONE;
+        if (RegQueryValueExW(gpo.policy.key.hKey, psz, nullptr, &dwType, nullptr, nullptr) == ERROR_SUCCESS &&
+            dwType != REG_NONE)
+            return true;
+    }
+    return false;
+}
+
+void ReadTextIfPresent(GPObj& gpo, const wchar_t* pszName, wchar_t* pszText)
+{
+    if (HasValueOrMarker(gpo, pszName))
+        gpo.GetStr(pszText, MyOpts::nTextChars, pszName);
+}
+
+// The "**delvals." text of a list that the GPO holds only in its not-configured form.
+bool MarkerOnlyList(GPObj& gpo, const wchar_t* pszName, std::wstring& strText)
+{
+    RegKey sub(RegKey::OpenKey(gpo.policy.key.hKey, pszName, 0));
+    if (!sub.IsOpen())
+        return false;
+    DWORD dwType = REG_NONE;
+    if (RegQueryValueExW(sub.hKey, L"1", nullptr, &dwType, nullptr, nullptr) == ERROR_SUCCESS && dwType != REG_NONE)
+        return false;
+    std::vector<wchar_t> buf(64 * 1024, L'\0');
+    if (!sub.GetStr(L"**delvals.", buf.data(), static_cast<int>(buf.size()), nullptr))
+        return false;
+    strText = buf.data();
+    return true;
+}
+
+std::wstring Joined(const StrList& list)
+{
+    std::wstring str;
+    for (CSListNode* p = list.GetHead(); p; p = p->pNext) {
+        if (p != list.GetHead())
+            str += L'|';
+        str += StrList::GetStr(p);
+    }
+    return str;
+}
+
+// The GPO's list when it holds one. Its not-configured form cannot keep an entry with a
+// "|"; when it joins to the list already shown (the cache's), that list stays whole.
+void ReadListIfPresent(GPObj& gpo, const wchar_t* pszName, StrList& list)
+{
+    StrList read;
+    if (!gpo.GetStrList(read, pszName))
+        return;
+    std::wstring strMarker;
+    if (MarkerOnlyList(gpo, pszName, strMarker) && strMarker == Joined(list))
+        return;
+    list.CopyFrom(read);
+}
+
+} // namespace
+
 int MyOpts::ReadGPO()
 {
     GPObj gpo;
@@ -64,43 +162,27 @@ int MyOpts::ReadGPO()
         return 1;
     }
     hrGPO = 0;
-    if (gpo.HasPolicyKey()) {
-        ReadNumber(gpo, pszEnable, &bEnable);
-        if (bEnable) {
-            nConfigured = 1;
-            ReadNumber(gpo, pszFullScreen, &bFullScreen);
-            ReadNumber(gpo, pszMonitorKB, &bMonitorKB);
-            ReadNumber(gpo, pszMonitorMouse, &bMonitorMouse);
-            ReadNumber(gpo, pszMonitorCPU, &bMonitorCPU);
-            ReadNumber(gpo, pszPercentCPU, &nPercentCPU);
-            ReadNumber(gpo, pszIdleTimeout, &nIdleTimeout);
-            ReadNumber(gpo, pszMsgTimeout, &nMsgTimeout);
-            ReadNumber(gpo, pszShutdown, &bShutdown);
-            ReadNumber(gpo, pszShutdownTimeout, &nShutdownTimeout);
-            ReadNumber(gpo, pszShutdownAction, &nShutdownAction);
-            if (nShutdownAction < ActionSleep || nShutdownAction > ActionShutdown)
-                nShutdownAction = ActionSleep;
-            gpo.GetStr(szMsgText, nTextChars, pszMsgText);
-            if (!bReducedLoad) {
-                gpo.GetStr(szMsgTextLocked, nTextChars, pszMsgTextLocked);
-                gpo.GetStrList(listInclude, pszInclude);
-                gpo.GetStrList(listExclude, pszExclude);
-            }
-        } else {
-            // "Enable" 0 is Disabled. Without the value itself (only its "**del." marker, as
-            // a store in the state Not Configured leaves it, or nothing at all) the GPO is not
-            // configured; shown as Disabled, it would be written back as Disabled by the next
-            // Apply and switch the product off on every computer the GPO manages.
-            const int bDisabled = gpo.HasInt(pszEnable);
-            Import(nullptr, GetGPOStoragePath(&gpo, 0));
-            nConfigured = bDisabled ? 2 : 0;
-            if (!bDisabled)
-                bEnable = 0;
-        }
-    } else {
-        nConfigured = 0;
-        bEnable = 0;
+    // The state is the GPO's own "Enable": a real nonzero value is Enabled, a real 0 is
+    // Disabled, and a marker alone or nothing at all is Not Configured.
+    const int bHasEnable = gpo.HasInt(pszEnable);
+    const int nEnable = bHasEnable ? gpo.GetInt(pszEnable) : 0;
+    const int nState = !bHasEnable ? 0 : (nEnable ? 1 : 2);
+    // Where the GPO holds no value, an Enabled GPO gives its computers the defaults; in the
+    // other states the administrator's last settings of this GPO are shown.
+    if (nState != 1)
         Import(nullptr, GetGPOStoragePath(&gpo, 0));
+    nConfigured = nState;
+    bEnable = nState == 1;
+
+    for (const wchar_t* pszName : kGPONumbers)
+        ReadNumber(gpo, pszName, IntMember(*this, pszName));
+    if (nShutdownAction < ActionSleep || nShutdownAction > ActionShutdown)
+        nShutdownAction = ActionSleep;
+    ReadTextIfPresent(gpo, pszMsgText, szMsgText);
+    if (!bReducedLoad) {
+        ReadTextIfPresent(gpo, pszMsgTextLocked, szMsgTextLocked);
+        ReadListIfPresent(gpo, pszInclude, listInclude);
+        ReadListIfPresent(gpo, pszExclude, listExclude);
     }
     gpo.GetDisplayName(szGPOName, nPathChars);
     bPolicy = 0;
@@ -109,6 +191,21 @@ int MyOpts::ReadGPO()
 
 int MyOpts::WriteGPO()
 {
+    const MyOpts* pBase = pStoreBase;
+    const int bStateChanged = !pBase || pBase->nConfigured != nConfigured || pBase->bEnable != bEnable;
+    int bNumbersChanged = 0;
+    for (const wchar_t* pszName : kGPONumbers)
+        bNumbersChanged |= !pBase || IntOf(*pBase, pszName) != IntOf(*this, pszName);
+    const int bMsgText = !pBase || wcscmp(pBase->szMsgText, szMsgText) != 0;
+    const int bMsgTextLocked = !pBase || wcscmp(pBase->szMsgTextLocked, szMsgTextLocked) != 0;
+    const int bInclude = !pBase || pBase->listInclude.IsDifferent(listInclude);
+    const int bExclude = !pBase || pBase->listExclude.IsDifferent(listExclude);
+    if (!bStateChanged && !bNumbersChanged && !bMsgText && !bMsgTextLocked && !bInclude && !bExclude) {
+        // Nothing was changed: the GPO and its cache stay exactly as they are.
+        hrGPO = 0;
+        return 1;
+    }
+
     GPObj gpo;
     if (!gpo.Open(szGPOPath, GPObj::ScopeMachine, 1)) {
         hrGPO = gpo.hrLast;
@@ -117,21 +214,19 @@ int MyOpts::WriteGPO()
     }
     gpo.GetDisplayName(szGPOName, nPathChars);
     int bConfigured = nConfigured != 0;
-    gpo.SetInt(bEnable, pszEnable, bConfigured);
-    gpo.SetInt(nIdleTimeout, pszIdleTimeout, bConfigured);
-    gpo.SetInt(nMsgTimeout, pszMsgTimeout, bConfigured);
-    gpo.SetInt(bFullScreen, pszFullScreen, bConfigured);
-    gpo.SetInt(bMonitorKB, pszMonitorKB, bConfigured);
-    gpo.SetInt(bMonitorMouse, pszMonitorMouse, bConfigured);
-    gpo.SetInt(bMonitorCPU, pszMonitorCPU, bConfigured);
-    gpo.SetInt(nPercentCPU, pszPercentCPU, bConfigured);
-    gpo.SetInt(bShutdown, pszShutdown, bConfigured);
-    gpo.SetInt(nShutdownTimeout, pszShutdownTimeout, bConfigured);
-    gpo.SetInt(nShutdownAction, pszShutdownAction, bConfigured);
-    gpo.SetStr(szMsgText, pszMsgText, bConfigured);
-    gpo.SetStr(szMsgTextLocked, pszMsgTextLocked, bConfigured);
-    gpo.SetStrList(listInclude, pszInclude, bConfigured);
-    gpo.SetStrList(listExclude, pszExclude, bConfigured);
+    if (bStateChanged)
+        gpo.SetInt(bEnable, pszEnable, bConfigured);
+    for (const wchar_t* pszName : kGPONumbers)
+        if (!pBase || IntOf(*pBase, pszName) != IntOf(*this, pszName))
+            gpo.SetInt(IntOf(*this, pszName), pszName, bConfigured);
+    if (bMsgText)
+        gpo.SetStr(szMsgText, pszMsgText, bConfigured);
+    if (bMsgTextLocked)
+        gpo.SetStr(szMsgTextLocked, pszMsgTextLocked, bConfigured);
+    if (bInclude)
+        gpo.SetStrList(listInclude, pszInclude, bConfigured);
+    if (bExclude)
+        gpo.SetStrList(listExclude, pszExclude, bConfigured);
     if (!gpo.Save(GPObj::ScopeMachine)) {
         // The cache is left as it was, so that reading the GPO back shows what it holds.
         hrGPO = gpo.hrLast ? gpo.hrLast : E_FAIL;

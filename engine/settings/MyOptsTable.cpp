@@ -30,3 +30,52 @@ const SettingInfo* MyOpts::FindSetting(const wchar_t* pszName)
             return p;
     return nullptr;
 }
+
+RangeVerdict MyOpts::CheckRange(const SettingInfo* pInfo, int n)
+{
+    if (!pInfo || (pInfo->kind != SettingNumber && pInfo->kind != SettingChoice))
+        return RangeInside;
+    if (n < pInfo->nMin)
+        return RangeBelow;
+    return n > pInfo->nMax ? RangeAbove : RangeInside;
+}
+
+int* MyOpts::NumberMember(const wchar_t* pszName)
+{
+    const SettingInfo* pInfo = FindSetting(pszName);
+    if (!pInfo || (pInfo->kind != SettingNumber && pInfo->kind != SettingChoice))
+        return nullptr;
+    if (pInfo->pszName == pszIdleTimeout)
+        return &nIdleTimeout;
+    if (pInfo->pszName == pszMsgTimeout)
+        return &nMsgTimeout;
+    if (pInfo->pszName == pszPercentCPU)
+        return &nPercentCPU;
+    if (pInfo->pszName == pszShutdownTimeout)
+        return &nShutdownTimeout;
+    if (pInfo->pszName == pszShutdownAction)
+        return &nShutdownAction;
+    return nullptr;
+}
+
+int MyOpts::ClampToRanges(ClampedSetting* pOut, int nMax)
+{
+    int nMoved = 0;
+    for (const SettingInfo* p = aSettings; p->pszName; ++p) {
+        int* pn = NumberMember(p->pszName);
+        if (!pn)
+            continue;
+        const RangeVerdict verdict = CheckRange(p, *pn);
+        if (verdict == RangeInside)
+            continue;
+        const int nHeld = *pn;
+        if (p->kind == SettingChoice)
+            *pn = p->nDefault;
+        else
+            *pn = verdict == RangeBelow ? p->nMin : p->nMax;
+        if (pOut && nMoved < nMax)
+            pOut[nMoved] = ClampedSetting{p->pszName, nHeld, *pn};
+        ++nMoved;
+    }
+    return nMoved;
+}

@@ -2,7 +2,7 @@
 #include "engine/settings/SharedOpts.h"
 #include <new>
 
-SharedOpts::SharedOpts(int bReducedLoad) : bReduced(bReducedLoad)
+SharedOpts::SharedOpts(int bReducedLoad, ClampReport pfnReport) : bReduced(bReducedLoad), pfnClampReport(pfnReport)
 {
 }
 
@@ -66,6 +66,11 @@ int SharedOpts::Reload(int* pbChanged)
     }
     int nResult = pNew->Load();
     DWORD dwErr = GetLastError();
+    enum { kMaxClamped = 8 };
+    ClampedSetting aClamped[kMaxClamped];
+    const int nClamped = pNew->ClampToRanges(aClamped, kMaxClamped);
+    if (nClamped && pfnClampReport)
+        pfnClampReport(aClamped, nClamped < kMaxClamped ? nClamped : kMaxClamped);
     std::shared_ptr<const MyOpts> pOld = Current();
     if (pbChanged)
         *pbChanged = pOld ? pOld->IsDifferent(pNew.get()) : 1;

@@ -11,12 +11,17 @@
 #include "foundation/CritSec.h"
 #include <memory>
 
+// Told, once per reload, of the settings that the reload moved into their ranges.
+typedef void (*ClampReport)(const ClampedSetting* pClamped, int nClamped);
+
 class SharedOpts {
 public:
     // bReducedLoad is given to every set this holder loads. Construction touches neither
     // the registry nor the account database (safe for a static instance); until the first
-    // Reload or Set, Get returns a set at its defaults (Reset on first use).
-    explicit SharedOpts(int bReducedLoad = 0);
+    // Reload or Set, Get returns a set at its defaults (Reset on first use). Every set that
+    // Reload makes current has its numbers inside their ranges; pfnReport, when given,
+    // hears of each reload's clamps.
+    explicit SharedOpts(int bReducedLoad = 0, ClampReport pfnReport = nullptr);
     SharedOpts(const SharedOpts&) = delete;
     SharedOpts& operator=(const SharedOpts&) = delete;
 
@@ -29,7 +34,8 @@ public:
     // Thread-safe.
     int Reload(int* pbChanged = nullptr);
 
-    // Makes a copy of opts current (its settings and flag word; working state as in opts).
+    // Makes a copy of opts current (its settings and flag word; working state as in opts)
+    // exactly as given: the caller has chosen every value.
     // Returns 0 when no memory was available (the current set then stays). Thread-safe.
     int Set(const MyOpts& opts);
 
@@ -39,6 +45,7 @@ private:
     void Swap(std::shared_ptr<const MyOpts> pNew);
 
     int bReduced;
+    ClampReport pfnClampReport;
     mutable CritSec lockCurrent;  // guards pCurrent only; held for a pointer copy
     CritSec lockReload;           // one reload at a time
     std::shared_ptr<const MyOpts> pCurrent;

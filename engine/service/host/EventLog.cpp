@@ -1,6 +1,7 @@
 // Event-log reporting of the service.
 #include "engine/service/host/EventLog.h"
 #include "engine/service/session/Signals.h"
+#include "engine/settings/MyOpts.h"
 #include <stdio.h>
 
 HANDLE EventLog::hEventLog = nullptr;
@@ -79,5 +80,20 @@ void ReportEventWithError(DWORD dwEventId, const wchar_t* pszText)
         WriteEvent(dwEventId, 2, apsz);
     else
         WriteEvent(dwEventId, 1, apsz + 1);
+    SetLastError(dwError);
+}
+
+void ReportClampedSettings(const ClampedSetting* pClamped, int nClamped)
+{
+    DWORD dwError = GetLastError();
+    for (int i = 0; pClamped && i < nClamped; ++i) {
+        wchar_t szHeld[16], szUsed[16];
+        _snwprintf(szHeld, 16, L"%d", pClamped[i].nHeld);
+        szHeld[15] = 0;
+        _snwprintf(szUsed, 16, L"%d", pClamped[i].nUsed);
+        szUsed[15] = 0;
+        const wchar_t* apsz[3] = {pClamped[i].pszName, szHeld, szUsed};
+        WriteEvent(MSG_SETTING_OUT_OF_RANGE, 3, apsz);
+    }
     SetLastError(dwError);
 }

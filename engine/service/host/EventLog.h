@@ -31,3 +31,8 @@ void ReportServiceEvent(DWORD dwEventId, const wchar_t* pszInsert1 = nullptr, co
 // Writes the event with the calling thread's last error in decimal as the last insertion
 // string, after pszText when one is given. Keeps the last error.
 void ReportEventWithError(DWORD dwEventId, const wchar_t* pszText);
+
+struct ClampedSetting;
+// One MSG_SETTING_OUT_OF_RANGE warning per setting: its name, what it held, what is used.
+// Keeps the last error.
+void ReportClampedSettings(const ClampedSetting* pClamped, int nClamped);

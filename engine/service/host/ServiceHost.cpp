@@ -12,7 +12,7 @@
 #include <vector>
 #include <wtsapi32.h>
 
-SharedOpts serviceOpts;
+SharedOpts serviceOpts(0, ReportClampedSettings);
 wchar_t szComputerName[16] = L"";
 
 namespace {

@@ -247,6 +247,56 @@ TEST_F(ImpExpTest, ExportedFileImportsBackToTheSameSettings)
     DeleteFileW(strFile.c_str());
 }
 
+// A file with a number outside its range is refused with a box that names the value and
+// what the file holds; the dialog's settings and fields stay as they were.
+TEST_F(ImpExpTest, OutOfRangeFileIsRefusedByName)
+{
+    struct RangeFile {
+        const wchar_t* pszFile;
+        const wchar_t* pszData;
+        std::wstring strMessage;
+    } files[] = {
+        {L"kv_about_range_timeout.cfg", L"<DATA Name=\"Timeout\" Type=\"REG_DWORD\" Value=\"0\"/>",
+         L"The file sets \"Timeout\" to \"0\", but it must be a whole number from 1 to 9999.\n\nNothing was imported."},
+        {L"kv_about_range_cpu.cfg", L"<DATA Name=\"PercentCPU\" Type=\"REG_SZ\" Value=\"-5\"/>",
+         L"The file sets \"PercentCPU\" to \"-5\", but it must be a whole number from 1 to 100.\n\nNothing was imported."},
+    };
+    {
+        MyOpts stored;
+        MakeCustom(stored);
+        ASSERT_TRUE(stored.Store());
+    }
+    for (const RangeFile& f : files) {
+        const std::wstring strPath = TempFile(f.pszFile);
+        const std::wstring doc = std::wstring(L"\xFEFF<?xml version=\"1.0\"?>\r\n") + f.pszData + L"\r\n";
+        ASSERT_TRUE(WriteBytes(strPath, doc.data(), static_cast<DWORD>(doc.size() * sizeof(wchar_t))));
+        MyOpts before, after;
+        std::wstring strMessage, strIdle;
+        bool bRan = false;
+        RunWith(
+            [&](HWND hMain) {
+                SyncWith(hMain);
+                before.CopyFrom(&pDlg->opts);
+                Press(hMain, IDC_CFG_IMPORT);
+                HWND hFileDlg = nullptr;
+                EXPECT_TRUE(DriveFileDialog(hMain, L"Import settings", strPath.c_str(), IDOK, &hFileDlg).bFound);
+                WaitGone(hFileDlg);
+                strMessage = AnswerBox(hMain, IDOK);
+                SyncWith(hMain);
+                after.CopyFrom(&pDlg->opts);
+                strIdle = ItemText(hMain, IDC_CFG_IDLE_TIMEOUT);
+                PostMessageW(hMain, WM_SYSCOMMAND, SC_CLOSE, 0);
+                EXPECT_TRUE(WaitGone(hMain));
+            },
+            &bRan);
+        EXPECT_TRUE(bRan);
+        EXPECT_EQ(f.strMessage, strMessage);
+        EXPECT_EQ(0, after.IsDifferent(&before));
+        EXPECT_EQ(L"77", strIdle);
+        DeleteFileW(strPath.c_str());
+    }
+}
+
 TEST_F(ImpExpTest, MalformedFileAndCancelChangeNothing)
 {
     const std::wstring strBad = TempFile(L"kv_about_malformed.cfg");

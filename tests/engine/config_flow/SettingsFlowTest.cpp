@@ -4,6 +4,7 @@
 #include "engine/res/ConfigRes.h"
 #include "engine/res/ServiceRes.h"
 #include <gtest/gtest.h>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,10 @@ public:
     std::vector<DWORD> stopResults;  // 0: success, else the error of that attempt
     int nStops = 0;
     std::vector<std::string> order;
+    // The number fields' texts by setting; a field not listed holds a number in range.
+    std::map<std::wstring, std::wstring> fields;
+    std::wstring focused;
+    const MyOpts* pBaseSeen = nullptr;  // the store base the last store was given
 
     FakeFlowOps() { stored.Reset(); }
 
@@ -56,6 +61,30 @@ public:
         *pbDontShow = bDontShowTicked;
     }
     void UpdateData() override { ++nUpdateData; }
+    // As GetDlgItemInt reads a field: an optional sign and digits alone.
+    int ReadNumberField(const wchar_t* pszSetting, int* pn) override
+    {
+        auto it = fields.find(pszSetting);
+        if (it == fields.end()) {
+            *pn = 10;
+            return 1;
+        }
+        const std::wstring& text = it->second;
+        size_t i = text.size() && text[0] == L'-' ? 1 : 0;
+        if (i == text.size() || text.find_first_not_of(L"0123456789", i) != std::wstring::npos)
+            return 0;
+        *pn = std::stoi(text);
+        return 1;
+    }
+    void FocusSetting(const wchar_t* pszSetting) override
+    {
+        focused = pszSetting;
+        order.push_back("focus");
+    }
+    int BoxRange(int nStringId, int nMin, int nMax) override
+    {
+        return Box(MB_ICONERROR, nStringId, (std::to_wstring(nMin) + L"-" + std::to_wstring(nMax)).c_str());
+    }
     int StoreConfig(MyConfig&) override
     {
         ++nConfigStores;
@@ -66,6 +95,7 @@ public:
         ++nOptsStores;
         order.push_back("store");
         gpoPathStored = opts.szGPOPath;
+        pBaseSeen = opts.pStoreBase;
         if (!bStoreWorks)
             return 0;
         stored.CopyFrom(&opts);
@@ -330,3 +360,62 @@ TEST_F(SettingsFlowTest, RemovalGesture)
 }
 
 } // namespace
+
+// Every number field outside its setting's range stops Apply and the close's Yes before
+// anything is stored: the field gets the focus and the box names the range.
+TEST_F(SettingsFlowTest, NumberFieldsOutsideTheirRangesAreRefused)
+{
+    struct Case {
+        const wchar_t* pszSetting;
+        const wchar_t* pszText;
+        int nStringId;
+        const wchar_t* pszRange;
+    };
+    std::vector<Case> cases;
+    for (const wchar_t* pszText : {L"", L"0", L"10000"}) {
+        cases.push_back({MyOpts::pszIdleTimeout, pszText, IDS_CFG_RANGE_IDLE_TIMEOUT, L"1-9999"});
+        cases.push_back({MyOpts::pszMsgTimeout, pszText, IDS_CFG_RANGE_MSG_TIMEOUT, L"1-9999"});
+        cases.push_back({MyOpts::pszShutdownTimeout, pszText, IDS_CFG_RANGE_SHUTDOWN_TIMEOUT, L"1-9999"});
+    }
+    for (const wchar_t* pszText : {L"", L"0", L"-5", L"101"})
+        cases.push_back({MyOpts::pszPercentCPU, pszText, IDS_CFG_RANGE_PERCENT_CPU, L"1-100"});
+    for (const Case& c : cases) {
+        for (int bApply : {1, 0}) {
+            SCOPED_TRACE(testing::Message() << "field " << std::string(c.pszSetting, c.pszSetting + wcslen(c.pszSetting))
+                                            << " \"" << std::string(c.pszText, c.pszText + wcslen(c.pszText)) << "\" "
+                                            << (bApply ? "Apply" : "close, Yes"));
+            FakeFlowOps fresh;
+            fresh.fields[c.pszSetting] = c.pszText;
+            opts.nIdleTimeout = 77;  // a change, so that closing asks
+            fresh.answers = {IDYES};
+            EXPECT_EQ(0, bApply ? ApplySettings(m, fresh) : AskApplyChanges(m, fresh));
+            EXPECT_EQ(c.pszSetting, fresh.focused);
+            ASSERT_EQ(bApply ? 1u : 2u, fresh.boxes.size());
+            EXPECT_EQ(c.nStringId, fresh.boxes.back().nStringId);
+            EXPECT_EQ(c.pszRange, fresh.boxes.back().strArg);
+            EXPECT_EQ(0, fresh.nOptsStores);
+            EXPECT_EQ(0, fresh.nConfigStores);
+            EXPECT_EQ(0, fresh.nReloads);
+        }
+    }
+    // The ends of each range are taken.
+    FakeFlowOps ends;
+    ends.fields = {{MyOpts::pszIdleTimeout, L"1"}, {MyOpts::pszMsgTimeout, L"9999"},
+                   {MyOpts::pszPercentCPU, L"100"}, {MyOpts::pszShutdownTimeout, L"1"}};
+    EXPECT_EQ(1, ApplySettings(m, ends));
+    EXPECT_EQ(1, ends.nOptsStores);
+    EXPECT_TRUE(ends.focused.empty());
+}
+
+// A store into a GPO is given the set as loaded, so that only what was changed is written;
+// a store for this computer is given none.
+TEST_F(SettingsFlowTest, GpoStoreIsGivenTheSetAsLoaded)
+{
+    for (int bGPO : {0, 1}) {
+        FakeFlowOps fresh;
+        wcscpy(config.szGPOPath, bGPO ? L"LDAP://cn=gpo" : L"");
+        EXPECT_EQ(1, SaveSettings(m, fresh));
+        EXPECT_EQ(bGPO ? &optsSaved : nullptr, fresh.pBaseSeen) << bGPO;
+        EXPECT_EQ(nullptr, opts.pStoreBase);
+    }
+}

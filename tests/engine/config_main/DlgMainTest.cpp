@@ -12,12 +12,14 @@
 #include "tests/common/BoxWatcher.h"
 #include "tests/common/EngineModule.h"
 #include "tests/common/ScratchKey.h"
+#include "tests/common/Screenshot.h"
 #include "tests/engine/config_common/DlgDriver.h"
 #include <gtest/gtest.h>
 #include <commctrl.h>
 #include <functional>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -94,9 +96,9 @@ TEST_F(DlgMainTest, OkStoresTheEditedSettingsAndTheSavedMessageCanBeHidden)
             SetDlgItemTextW(hMain, IDC_CFG_MSG_TIMEOUT, L"7");
             SetCheck(hMain, IDC_CFG_FULL_SCREEN, false);
             SetCheck(hMain, IDC_CFG_MONITOR_CPU, true);
-            SetDlgItemTextW(hMain, IDC_CFG_PERCENT_CPU, L"x5");  // not a number: stored as 0
+            SetDlgItemTextW(hMain, IDC_CFG_PERCENT_CPU, L"100");  // the top of its range
             SetCheck(hMain, IDC_CFG_SHUTDOWN, true);
-            SetDlgItemTextW(hMain, IDC_CFG_SHUTDOWN_TIMEOUT, L"12345");  // stored as typed
+            SetDlgItemTextW(hMain, IDC_CFG_SHUTDOWN_TIMEOUT, L"9999");  // the top of its range
             SendDlgItemMessageW(hMain, IDC_CFG_SHUTDOWN_ACTION, CB_SETCURSEL, 2, 0);
             Press(hMain, IDOK);
             saved = AnswerSaved(hMain, true);
@@ -112,9 +114,9 @@ TEST_F(DlgMainTest, OkStoresTheEditedSettingsAndTheSavedMessageCanBeHidden)
     EXPECT_EQ(7, opts.nMsgTimeout);
     EXPECT_EQ(0, opts.bFullScreen);
     EXPECT_EQ(1, opts.bMonitorCPU);
-    EXPECT_EQ(0, opts.nPercentCPU);
+    EXPECT_EQ(100, opts.nPercentCPU);
     EXPECT_EQ(1, opts.bShutdown);
-    EXPECT_EQ(12345, opts.nShutdownTimeout);
+    EXPECT_EQ(9999, opts.nShutdownTimeout);
     EXPECT_EQ(MyOpts::ActionShutdown, opts.nShutdownAction);
     EXPECT_EQ(nullptr, GetSharedDlgMainWnd());
     MyConfig config;
@@ -415,3 +417,126 @@ TEST(ActivityFilter, ResultOfTheFilterAndOfTheSystemsCall)
 }
 
 } // namespace
+
+// Apply refuses each number field that is blank or outside its range: it says what the field
+// takes, the field has the focus, and nothing is stored.
+TEST_F(DlgMainTest, ApplyRefusesNumbersOutsideTheirRanges)
+{
+    const std::wstring kNotSaved = L"\n\nThe settings were not saved.";
+    const std::wstring kIdle = L"Enter the idle time before a log off as a whole number of minutes from 1 to 9999." + kNotSaved;
+    const std::wstring kMsg =
+        L"Enter how long the message is shown before the log off as a whole number of minutes from 1 to 9999." + kNotSaved;
+    const std::wstring kCpu = L"Enter the CPU load that counts as activity as a whole percentage from 1 to 100." + kNotSaved;
+    const std::wstring kShutdown =
+        L"Enter the time without any logged-on user as a whole number of minutes from 1 to 9999." + kNotSaved;
+    struct Case {
+        int nField;
+        const wchar_t* pszText;
+        const std::wstring* pstrMessage;
+    };
+    std::vector<Case> cases;
+    for (const wchar_t* pszText : {L"", L"0", L"10000"}) {
+        cases.push_back({IDC_CFG_IDLE_TIMEOUT, pszText, &kIdle});
+        cases.push_back({IDC_CFG_MSG_TIMEOUT, pszText, &kMsg});
+        cases.push_back({IDC_CFG_SHUTDOWN_TIMEOUT, pszText, &kShutdown});
+    }
+    for (const wchar_t* pszText : {L"", L"0", L"-5", L"101"})
+        cases.push_back({IDC_CFG_PERCENT_CPU, pszText, &kCpu});
+
+    struct Seen {
+        std::wstring strMessage;
+        HWND hFocus = nullptr;
+        HWND hField = nullptr;
+    };
+    std::vector<Seen> seen(cases.size());
+    LONG_PTR nPercentStyle = 0;
+    bool bRan = false;
+    const DWORD dwDialogThread = GetCurrentThreadId();
+    RunWith(
+        [&](HWND hMain) {
+            nPercentStyle = GetWindowLongPtrW(GetDlgItem(hMain, IDC_CFG_PERCENT_CPU), GWL_STYLE);
+            SetCheck(hMain, IDC_CFG_MONITOR_CPU, true);
+            SetCheck(hMain, IDC_CFG_SHUTDOWN, true);
+            Press(hMain, IDC_CFG_SHUTDOWN);  // the handler enables the fields of a ticked box
+            Press(hMain, IDC_CFG_MONITOR_CPU);
+            for (size_t i = 0; i < cases.size(); ++i) {
+                for (int nId : {IDC_CFG_IDLE_TIMEOUT, IDC_CFG_MSG_TIMEOUT, IDC_CFG_PERCENT_CPU, IDC_CFG_SHUTDOWN_TIMEOUT})
+                    SetDlgItemTextW(hMain, nId, L"20");
+                SetDlgItemTextW(hMain, cases[i].nField, cases[i].pszText);
+                Press(hMain, IDC_CFG_APPLY);
+                seen[i].hField = GetDlgItem(hMain, cases[i].nField);
+                if (cases[i].nField == IDC_CFG_IDLE_TIMEOUT && wcscmp(cases[i].pszText, L"0") == 0) {
+                    // The whole screen with the refusal up, for the record.
+                    WaitForDialog(0, hMain);
+                    Sleep(300);
+                    const RECT rcScreen = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+                    const ScreenImage shot = CaptureScreen(rcScreen);
+                    EXPECT_FALSE(shot.pixels.empty());
+                    EXPECT_TRUE(WritePng(ScreenshotFolder() + L"apply-refuses-timeout-0.png", shot));
+                }
+                seen[i].strMessage = AnswerBox(hMain, IDOK);
+                // The box gone, the dialog gives the focus back to where it was put.
+                for (int nTry = 0; nTry < 100 && seen[i].hFocus != seen[i].hField; ++nTry) {
+                    GUITHREADINFO gti = {sizeof(gti)};
+                    if (GetGUIThreadInfo(dwDialogThread, &gti))
+                        seen[i].hFocus = gti.hwndFocus;
+                    if (seen[i].hFocus != seen[i].hField)
+                        Sleep(20);
+                }
+            }
+            PostMessageW(hMain, WM_SYSCOMMAND, SC_CLOSE, 0);
+            AnswerBox(hMain, IDNO);  // the edits are dropped
+            EXPECT_TRUE(WaitGone(hMain));
+        },
+        &bRan);
+    EXPECT_TRUE(bRan);
+    EXPECT_NE(0, nPercentStyle & ES_NUMBER);
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "field " << cases[i].nField << " \""
+                                        << std::string(cases[i].pszText, cases[i].pszText + wcslen(cases[i].pszText))
+                                        << "\"");
+        EXPECT_EQ(*cases[i].pstrMessage, seen[i].strMessage);
+        EXPECT_EQ(seen[i].hField, seen[i].hFocus);
+    }
+    DWORD dw = 0;
+    for (const wchar_t* pszName : {MyOpts::pszIdleTimeout, MyOpts::pszMsgTimeout, MyOpts::pszPercentCPU,
+                                   MyOpts::pszShutdownTimeout, MyOpts::pszEnable})
+        EXPECT_FALSE(ReadDword(scratch, pszName, &dw)) << "stored: " << std::string(pszName, pszName + wcslen(pszName));
+}
+
+// With the machine policy key alone (no product key at all) the policy applies: the dialog
+// shows the policy's values as managed by policy.
+TEST_F(DlgMainTest, PolicyKeyAloneIsShownAsManagedByPolicy)
+{
+    scratch.Remove();
+    HKEY hPolicy = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_LOCAL_MACHINE, kPolicyKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                                             &hPolicy, nullptr));
+    const DWORD dwOne = 1, dwTimeout = 33;
+    RegSetValueExW(hPolicy, MyOpts::pszEnable, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dwOne), sizeof(dwOne));
+    RegSetValueExW(hPolicy, MyOpts::pszIdleTimeout, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dwTimeout),
+                   sizeof(dwTimeout));
+    RegCloseKey(hPolicy);
+
+    std::wstring idle;
+    bool bIdleEnabled = true, bApplyEnabled = false;
+    bool bRan = false;
+    RunWith(
+        [&](HWND hMain) {
+            idle = ItemText(hMain, IDC_CFG_IDLE_TIMEOUT);
+            bIdleEnabled = IsWindowEnabled(GetDlgItem(hMain, IDC_CFG_IDLE_TIMEOUT)) != 0;
+            bApplyEnabled = IsWindowEnabled(GetDlgItem(hMain, IDC_CFG_APPLY)) != 0;
+            Press(hMain, IDOK);
+            EXPECT_TRUE(WaitGone(hMain));
+        },
+        &bRan);
+    EXPECT_TRUE(bRan);
+    EXPECT_EQ(L"33", idle);
+    EXPECT_FALSE(bIdleEnabled);
+    EXPECT_TRUE(bApplyEnabled);
+    MyOpts loaded;
+    EXPECT_EQ(1, loaded.Load());
+    EXPECT_EQ(1, loaded.bPolicy);
+    EXPECT_EQ(1, loaded.bEnable);
+    EXPECT_EQ(33, loaded.nIdleTimeout);
+}

@@ -21,6 +21,8 @@
 #include <gpedit.h>
 #include <algorithm>
 #include <functional>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -113,6 +115,7 @@ public:
                        static_cast<DWORD>((s.size() + 1) * sizeof(wchar_t)));
     }
     void Delete(const wchar_t* pszName) { RegDeleteValueW(h, pszName); }
+    HKEY Handle() const { return h; }
     DWORD ReadDword(const wchar_t* pszName, DWORD dwDefault = 0xDEADBEEF)
     {
         DWORD dw = 0, cb = sizeof(dw);
@@ -829,4 +832,155 @@ TEST_F(DlgMainTargetsTest, TheManageMenuOpensBelowTheButtonAndPostsItsCommand)
     EXPECT_EQ(kPathA, RememberedTarget());
 }
 
-} // namespace
+// The option set's key of GPO A's machine section as stored: "subkey\value" to type and
+// bytes, for comparisons byte for byte.
+typedef std::map<std::wstring, std::pair<DWORD, std::vector<BYTE>>> KeyDump;
+
+void DumpInto(HKEY h, const std::wstring& prefix, KeyDump& dump)
+{
+    for (DWORD i = 0;; ++i) {
+        wchar_t szName[512];
+        DWORD cch = 512, dwType = 0, cb = 0;
+        if (RegEnumValueW(h, i, szName, &cch, nullptr, &dwType, nullptr, &cb) != ERROR_SUCCESS)
+            break;
+        std::vector<BYTE> data(cb);
+        cch = 512;
+        RegEnumValueW(h, i, szName, &cch, nullptr, &dwType, data.data(), &cb);
+        dump[prefix + szName] = {dwType, data};
+    }
+    for (DWORD i = 0;; ++i) {
+        wchar_t szName[512];
+        DWORD cch = 512;
+        if (RegEnumKeyExW(h, i, szName, &cch, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+            break;
+        dump[prefix + szName + L"\\"] = {REG_NONE, {}};
+        HKEY hSub = nullptr;
+        if (RegOpenKeyExW(h, szName, 0, KEY_READ, &hSub) == ERROR_SUCCESS) {
+            DumpInto(hSub, prefix + szName + L"\\", dump);
+            RegCloseKey(hSub);
+        }
+    }
+}
+
+KeyDump DumpPolicyOfGpoA()
+{
+    KeyDump dump;
+    StandInKey policy(KV_GPO_STANDIN_ROOT, (std::wstring(kGuidA) + L"\\Machine\\SOFTWARE\\Policies\\Tessaro\\Kelvane").c_str());
+    DumpInto(policy.Handle(), L"", dump);
+    return dump;
+}
+
+KeyDump Without(KeyDump dump, std::initializer_list<const wchar_t*> names)
+{
+    for (const wchar_t* psz : names)
+        dump.erase(psz);
+    return dump;
+}
+
+}  // namespace
+
+// A GPO as the Group Policy editor leaves it, each value its own policy: the utility shows
+// the values the GPO holds in every state, OK writes back only what was changed in the
+// dialog, and OK with nothing changed stores nothing.
+TEST_F(DlgMainTargetsTest, OkOnAGpoWritesBackOnlyWhatWasChanged)
+{
+    RememberTarget(kPathA);
+    struct Row {
+        const char* pszWhat;
+        int nEnable;        // -1: no "Enable" at all
+        bool bApplyTo;      // "ApplyTo" holds the group G
+        int nState;         // state shown at the start
+        int nNewState;      // -1: left as shown
+        int nNewTimeout;    // 0: left as shown
+    } rows[] = {
+        {"Timeout and ApplyTo, no Enable: open, OK", -1, true, 0, -1, 0},
+        {"Enable 1 and Timeout only: open, OK", 1, false, 1, -1, 0},
+        {"Enable 0 and Timeout: open, OK", 0, false, 2, -1, 0},
+        {"Enable 1 and Timeout: Timeout 40, OK", 1, false, 1, -1, 40},
+        {"Not Configured switched to Enabled", -1, true, 0, 1, 0},
+        {"Enabled switched to Disabled", 1, true, 1, 2, 0},
+        {"Disabled switched to Not Configured", 0, true, 2, 0, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.pszWhat);
+        {
+            RegDeleteTreeW(HKEY_CURRENT_USER, (std::wstring(KV_GPO_STANDIN_ROOT) + L"\\" + kGuidA + L"\\Machine").c_str());
+            RemoveCache();
+            const std::wstring policyPath = std::wstring(kGuidA) + L"\\Machine\\SOFTWARE\\Policies\\Tessaro\\Kelvane";
+            StandInKey policy(KV_GPO_STANDIN_ROOT, policyPath.c_str());
+            policy.Dword(L"Timeout", 30);
+            if (r.nEnable >= 0)
+                policy.Dword(L"Enable", static_cast<DWORD>(r.nEnable));
+            if (r.bApplyTo) {
+                StandInKey list(KV_GPO_STANDIN_ROOT, (policyPath + L"\\ApplyTo").c_str());
+                list.ItemText(L"**delvals.", L" ");
+                list.ItemText(L"1", L"G");
+            }
+        }
+        const KeyDump before = DumpPolicyOfGpoA();
+        const DWORD dwSavesBefore = StandInKey(KV_GPO_STANDIN_ROOT, kGuidA).ReadDword(L"SaveCount", 0);
+        std::wstring strTimeoutShown;
+        std::vector<std::wstring> applyToShown;
+        LRESULT nStateShown = -1;
+        bool bRan = false;
+        RunWith(
+            [&](HWND hMain) {
+                strTimeoutShown = ItemText(hMain, IDC_CFG_IDLE_TIMEOUT);
+                applyToShown = ListItems(hMain, IDC_CFG_INCLUDE);
+                nStateShown = SendDlgItemMessageW(hMain, IDC_CFG_CONFIGURED, CB_GETCURSEL, 0, 0);
+                if (r.nNewState >= 0)
+                    SendDlgItemMessageW(hMain, IDC_CFG_CONFIGURED, CB_SETCURSEL, static_cast<WPARAM>(r.nNewState), 0);
+                if (r.nNewTimeout)
+                    SetDlgItemTextW(hMain, IDC_CFG_IDLE_TIMEOUT, std::to_wstring(r.nNewTimeout).c_str());
+                Post(hMain, IDOK);
+                EXPECT_TRUE(WaitGone(hMain));
+            },
+            &bRan);
+        EXPECT_TRUE(bRan);
+        EXPECT_EQ(L"30", strTimeoutShown) << "the GPO's own value, in every state";
+        EXPECT_EQ(r.nState, nStateShown);
+        if (r.bApplyTo) {
+            EXPECT_EQ(std::vector<std::wstring>{L"G"}, applyToShown);
+        }
+
+        const KeyDump after = DumpPolicyOfGpoA();
+        const DWORD dwSaves = StandInKey(KV_GPO_STANDIN_ROOT, kGuidA).ReadDword(L"SaveCount", 0);
+        if (r.nNewState < 0 && !r.nNewTimeout) {
+            EXPECT_TRUE(before == after) << "unchanged, byte for byte";
+            EXPECT_EQ(dwSavesBefore, dwSaves) << "nothing stored";
+            continue;
+        }
+        EXPECT_EQ(dwSavesBefore + 1, dwSaves);
+        if (r.nNewTimeout) {
+            EXPECT_TRUE(Without(before, {L"Timeout"}) == Without(after, {L"Timeout"})) << "only Timeout changed";
+            StandInKey policy(KV_GPO_STANDIN_ROOT,
+                              (std::wstring(kGuidA) + L"\\Machine\\SOFTWARE\\Policies\\Tessaro\\Kelvane").c_str());
+            EXPECT_EQ(static_cast<DWORD>(r.nNewTimeout), policy.ReadDword(L"Timeout"));
+            continue;
+        }
+        EXPECT_TRUE(Without(before, {L"Enable", L"**del.Enable"}) == Without(after, {L"Enable", L"**del.Enable"}))
+            << "the other values untouched";
+        const auto enable = after.find(L"Enable");
+        const auto marker = after.find(L"**del.Enable");
+        if (r.nNewState == 0) {
+            EXPECT_TRUE(enable == after.end()) << "Not Configured has no real Enable";
+            EXPECT_TRUE(marker != after.end());
+        } else {
+            ASSERT_TRUE(enable != after.end());
+            EXPECT_TRUE(marker == after.end());
+            DWORD dw = 0xDEADBEEF;
+            if (enable->second.second.size() == sizeof(dw))
+                memcpy(&dw, enable->second.second.data(), sizeof(dw));
+            EXPECT_EQ(r.nNewState == 1 ? 1u : 0u, dw);
+        }
+        // The next start shows the state written.
+        RunWith(
+            [&](HWND hMain) {
+                nStateShown = SendDlgItemMessageW(hMain, IDC_CFG_CONFIGURED, CB_GETCURSEL, 0, 0);
+                CloseDropping(hMain);
+            },
+            &bRan);
+        EXPECT_EQ(r.nNewState, nStateShown);
+    }
+}
+

@@ -154,4 +154,118 @@ TEST(EndToEnd, SessionDisconnectedAtTheStartIsLoggedOffAtTheTimeout)
     WtsScript::Reset();
 }
 
+// "Timeout" 0 and "MessageTimeout" 0 written straight into the product key do not log a
+// user off at once: the service clamps both to a minute, says so in a warning event per
+// value, and warns and logs off on the clamped times.
+TEST(EndToEnd, ZeroTimeoutsAreClampedToTheirRange)
+{
+    wchar_t szComputer[MAX_COMPUTERNAME_LENGTH + 1];
+    DWORD nComputer = MAX_COMPUTERNAME_LENGTH + 1;
+    ASSERT_TRUE(GetComputerNameW(szComputer, &nComputer));
+    ASSERT_TRUE(WtsScript::Reset());
+    ASSERT_TRUE(WtsScript::SetSessions({{6, WTSActive, L"erin", szComputer, L""}}));
+    ASSERT_TRUE(WriteOneMinuteSettings({L"erin"}));
+    {
+        RegKey product;
+        ASSERT_TRUE(product.Open(kProductRootKey, nullptr, 1));
+        ASSERT_TRUE(product.PutDword(L"Timeout", 0, 0));
+        ASSERT_TRUE(product.PutDword(L"MessageTimeout", 0, 0));
+    }
+    ParkPointer();
+    ServicesLog log;
+    ASSERT_TRUE(log.Open());
+    const long long nMark = log.Mark();
+    const std::wstring exe = HostExeInFolder(TestFolder());
+
+    ASSERT_EQ(0u, RunHost(exe, L"/load-silent").dwExitCode);
+    ASSERT_TRUE(WaitForRunning(true));
+    ASSERT_TRUE(WaitForTrace(nMark, "/monitor:6", 20000)) << "the session is admitted";
+    const DWORD dwAdmitted = GetTickCount();
+
+    double dWarn = 0, dLogoff = 0;
+    while (!dLogoff && SecondsSince(dwAdmitted) < 240) {
+        for (const WtsRecord& r : WtsScript::GetRecords(nullptr)) {
+            if (r.Session() != 6)
+                continue;
+            if (r.Kind() == L"message" && !dWarn)
+                dWarn = SecondsSince(dwAdmitted);
+            if (r.Kind() == L"logoff" && !dLogoff)
+                dLogoff = SecondsSince(dwAdmitted);
+        }
+        Sleep(200);
+    }
+    EXPECT_GE(dWarn, 55.0) << "not warned before the clamped Timeout of a minute";
+    EXPECT_GE(dLogoff - dWarn, 55.0) << "not logged off before the clamped MessageTimeout";
+    EXPECT_GT(dLogoff, 0.0) << "logged off in the end";
+
+    ASSERT_EQ(0u, RunHost(exe, L"/unload-silent").dwExitCode);
+    ASSERT_TRUE(WaitForRunning(false));
+
+    int nTimeout = 0, nMsgTimeout = 0;
+    for (const TracedEvent& e : log.EventsSince(nMark)) {
+        if (e.dwId != MSG_SETTING_OUT_OF_RANGE)
+            continue;
+        ASSERT_EQ(3u, e.strings.size());
+        EXPECT_EQ(L"0", e.strings[1]);
+        EXPECT_EQ(L"1", e.strings[2]);
+        nTimeout += e.strings[0] == L"Timeout";
+        nMsgTimeout += e.strings[0] == L"MessageTimeout";
+    }
+    EXPECT_GE(nTimeout, 1) << "the warning event is written";
+    EXPECT_EQ(nTimeout, nMsgTimeout) << "one event per value and reload";
+
+    RemoveSettings();
+    WtsScript::Reset();
+}
+
+// Settings that come only from the machine policy key, the product key gone (a clean-up
+// script, an image captured without it): the policy still applies and the session is
+// monitored.
+TEST(EndToEnd, MachinePolicyKeyAloneIsApplied)
+{
+    const wchar_t kPolicyKey[] = L"HKLM\\SOFTWARE\\Policies\\Tessaro\\Kelvane";
+    wchar_t szComputer[MAX_COMPUTERNAME_LENGTH + 1];
+    DWORD nComputer = MAX_COMPUTERNAME_LENGTH + 1;
+    ASSERT_TRUE(GetComputerNameW(szComputer, &nComputer));
+    ASSERT_TRUE(WtsScript::Reset());
+    ASSERT_TRUE(WtsScript::SetSessions({}));
+    {
+        RegKey policy;
+        ASSERT_TRUE(policy.Open(kPolicyKey, nullptr, 1));
+        ASSERT_TRUE(policy.PutDword(L"Enable", 1, 0));
+        ASSERT_TRUE(policy.PutDword(L"Timeout", 1, 0));
+        ASSERT_TRUE(policy.PutDword(L"MessageTimeout", 1, 0));
+        RegKey applyTo, exclude;
+        ASSERT_TRUE(applyTo.Open(kPolicyKey, L"ApplyTo", 1));
+        ASSERT_TRUE(applyTo.PutStr(L"1", L"frank", 0));
+        ASSERT_TRUE(exclude.Open(kPolicyKey, L"Exclude", 1));  // empty: Wine puts everyone in Administrators
+    }
+    ParkPointer();
+    ServicesLog log;
+    ASSERT_TRUE(log.Open());
+    const long long nMark = log.Mark();
+    const std::wstring exe = HostExeInFolder(TestFolder());
+
+    ASSERT_EQ(0u, RunHost(exe, L"/load-silent").dwExitCode);
+    ASSERT_TRUE(WaitForRunning(true));
+    RemoveSettings();
+    ASSERT_EQ(ERROR_SUCCESS, RegDeleteKeyW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Tessaro\\Kelvane")) << "no product key";
+    ASSERT_TRUE(WtsScript::AddSession({7, WTSActive, L"frank", szComputer, L""}));
+    ASSERT_TRUE(SendControl(128));
+    EXPECT_TRUE(WaitForTrace(nMark, "/monitor:7", 20000)) << "the session is monitored by the policy";
+
+    ASSERT_EQ(0u, RunHost(exe, L"/unload-silent").dwExitCode);
+    ASSERT_TRUE(WaitForRunning(false));
+    std::vector<std::wstring> admitted;
+    for (const TracedEvent& e : log.EventsSince(nMark)) {
+        EXPECT_NE(MSG_NOT_ENABLED_RESCAN, e.dwId) << "the policy's Enable is seen";
+        if (e.dwId == MSG_MONITORING_USER && !e.strings.empty())
+            admitted.push_back(e.strings[0]);
+    }
+    EXPECT_EQ(std::vector<std::wstring>{L"frank"}, admitted);
+
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Policies\\Tessaro\\Kelvane");
+    WtsScript::Reset();
+}
+
 }  // namespace

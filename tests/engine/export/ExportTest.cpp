@@ -2,6 +2,7 @@
 // a file, and that no file can leave the option set half replaced.
 #include "tests/engine/export/ExportFixture.h"
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -184,6 +185,62 @@ TEST_F(ExportTest, WhatAnImportTakes)
     EXPECT_EQ(0, opts.Import(nullptr, File(L"missing.cfg").c_str()));
     EXPECT_EQ(static_cast<DWORD>(ERROR_FILE_NOT_FOUND), GetLastError());
     ExpectUnchanged(opts);
+}
+
+// A file whose number lies outside its setting's range is refused whole, naming the value
+// and what the file holds; the set stays as it was. The ends of each range are taken.
+TEST_F(ExportTest, ImportRefusesNumbersOutsideTheirRanges)
+{
+    struct RangeCase {
+        const wchar_t* pszName;
+        const wchar_t* pszType;
+        const wchar_t* pszValue;
+    };
+    std::vector<RangeCase> refused;
+    for (const wchar_t* pszName : {L"Timeout", L"MessageTimeout", L"ShutdownTimeout"}) {
+        refused.push_back({pszName, L"REG_SZ", L""});
+        refused.push_back({pszName, L"REG_DWORD", L"0"});
+        refused.push_back({pszName, L"REG_DWORD", L"10000"});
+    }
+    for (const RangeCase& c : {RangeCase{L"PercentCPU", L"REG_SZ", L""}, RangeCase{L"PercentCPU", L"REG_DWORD", L"0"},
+                               RangeCase{L"PercentCPU", L"REG_SZ", L"-5"}, RangeCase{L"PercentCPU", L"REG_DWORD", L"101"},
+                               RangeCase{L"PercentCPU", L"REG_SZ", L"25 percent"}})
+        refused.push_back(c);
+    const std::wstring path = File(L"range.cfg");
+    for (const RangeCase& c : refused) {
+        SCOPED_TRACE(testing::Message() << std::string(c.pszName, c.pszName + wcslen(c.pszName)) << " \""
+                                        << std::string(c.pszValue, c.pszValue + wcslen(c.pszValue)) << "\"");
+        // The bad value among good ones, after them: nothing of the file is taken.
+        ASSERT_TRUE(WriteBytes(path, Utf16LE(Doc(Data(L"Enable", L"REG_DWORD", L"1") +
+                                                 Data(L"MonitorCPU", L"REG_DWORD", L"1") +
+                                                 Data(c.pszName, c.pszType, c.pszValue)))));
+        MyOpts opts;
+        ChangeOtherwise(opts);
+        MyOpts::RefusedValue why;
+        EXPECT_EQ(0, opts.Import(nullptr, path.c_str(), &why));
+        EXPECT_EQ(static_cast<DWORD>(ERROR_INVALID_DATA), GetLastError());
+        ASSERT_NE(nullptr, why.pInfo);
+        EXPECT_STREQ(c.pszName, why.pInfo->pszName);
+        EXPECT_STREQ(c.pszValue, why.szHeld);
+        ExpectUnchanged(opts);
+        EXPECT_EQ(0, opts.bTemp);
+    }
+
+    const RangeCase taken[] = {
+        {L"Timeout", L"REG_DWORD", L"1"},        {L"MessageTimeout", L"REG_DWORD", L"9999"},
+        {L"ShutdownTimeout", L"REG_SZ", L" 17 "}, {L"PercentCPU", L"REG_DWORD", L"100"},
+        {L"PercentCPU", L"REG_SZ", L"1"},
+    };
+    for (const RangeCase& c : taken) {
+        SCOPED_TRACE(std::string(c.pszName, c.pszName + wcslen(c.pszName)));
+        ASSERT_TRUE(WriteBytes(path, Utf16LE(Doc(Data(c.pszName, c.pszType, c.pszValue)))));
+        MyOpts opts;
+        ChangeOtherwise(opts);
+        MyOpts::RefusedValue why;
+        EXPECT_EQ(1, opts.Import(nullptr, path.c_str(), &why));
+        EXPECT_EQ(nullptr, why.pInfo);
+        EXPECT_EQ(_wtoi(c.pszValue), *opts.NumberMember(c.pszName));
+    }
 }
 
 TEST_F(ExportTest, Utf8AndAnsiCopiesImportAlike)

@@ -426,15 +426,11 @@ TEST_F(GpoTest, PlantedCacheFoldersAreNotUsed)
         ASSERT_EQ(1, gpo.Open(kPath, GPObj::ScopeMachine, 0));
         EXPECT_STREQ(L"", MyOpts::GetGPOStoragePath(&gpo, 1));
 
-        // The disabled GPO then loads as if it had no cache: defaults, and the flag word of
-        // the product key.
+        // The disabled GPO then loads without a cache: what the GPO holds, which is every
+        // value, and the flag word of the product key.
         MyOpts loaded;
         Load(loaded);
-        MyOpts defaults;
-        defaults.Reset();
-        defaults.SetAll(opts.GetAll());
-        defaults.nConfigured = 2;
-        EXPECT_EQ(0, loaded.IsDifferent(&defaults));
+        EXPECT_EQ(0, loaded.IsDifferent(&opts));
     }
 }
 

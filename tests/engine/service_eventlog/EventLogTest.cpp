@@ -4,6 +4,7 @@
 #include "engine/service/host/ServiceControl.h"
 #include "engine/service/power/PowerAction.h"
 #include "tests/engine/service_install/ServicesLog.h"
+#include "engine/settings/MyOpts.h"
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -48,6 +49,8 @@ const Expected kTable[] = {
      L"Kelvane service initiated a suspend because no user has logged on to the computer during the shutdown "
      L"timeout period."},
     {MSG_SUSPEND_FAILED, EVENTLOG_ERROR_TYPE, L"Kelvane encountered an error returned from SetSuspendState(). (Code %1)"},
+    {MSG_SETTING_OUT_OF_RANGE, EVENTLOG_WARNING_TYPE,
+     L"The setting %1 holds %2, which is outside its range. Kelvane uses %3 instead."},
 };
 
 class EngineModule {
@@ -237,6 +240,30 @@ TEST(PowerFailureEvents, ReadBackFromTheEventLogWithTheirCodeInTheText)
             EXPECT_EQ(expected[i].pszText, FormatFromEngine(engine.h, events[i].dwId, args));
         }
     }
+}
+
+// One warning per clamped setting, naming it, what it held and what is used; the text an
+// administrator reads, and the last error kept.
+TEST_F(EventReports, ClampedSettingsAreOneWarningEach)
+{
+    const ClampedSetting clamped[] = {{MyOpts::pszIdleTimeout, 0, 1}, {MyOpts::pszPercentCPU, -5, 1}};
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    ReportClampedSettings(clamped, 2);
+    EXPECT_EQ(static_cast<DWORD>(ERROR_FILE_NOT_FOUND), GetLastError());
+    ASSERT_EQ(2u, written.size());
+    for (const Written& w : written) {
+        EXPECT_EQ(MSG_SETTING_OUT_OF_RANGE, w.dwId);
+        EXPECT_EQ(EVENTLOG_WARNING_TYPE, w.wType);
+    }
+    EXPECT_EQ((std::vector<std::wstring>{L"Timeout", L"0", L"1"}), written[0].strings);
+    EXPECT_EQ((std::vector<std::wstring>{L"PercentCPU", L"-5", L"1"}), written[1].strings);
+
+    EngineModule engine;
+    ASSERT_TRUE(engine.h);
+    const DWORD_PTR args[] = {reinterpret_cast<DWORD_PTR>(L"Timeout"), reinterpret_cast<DWORD_PTR>(L"0"),
+                              reinterpret_cast<DWORD_PTR>(L"1")};
+    EXPECT_EQ(L"The setting Timeout holds 0, which is outside its range. Kelvane uses 1 instead.\r\n",
+              FormatFromEngine(engine.h, MSG_SETTING_OUT_OF_RANGE, args));
 }
 
 } // namespace

@@ -290,3 +290,70 @@ TEST(Policy, ParseLeadingIntTable)
     for (const Case& c : cases)
         EXPECT_EQ(c.n, ParseLeadingInt(c.psz)) << (c.psz ? c.psz : L"(null)");
 }
+
+// The range rule of the table: below the minimum, inside, above the maximum, for every
+// number; a choice outside its codes; flags, texts and lists have no range.
+TEST(MyOptsRanges, CheckRangeFollowsTheTable)
+{
+    struct Case {
+        const wchar_t* pszName;
+        int n;
+        RangeVerdict verdict;
+    } cases[] = {
+        {L"Timeout", 0, RangeBelow},         {L"Timeout", 1, RangeInside},         {L"Timeout", 9999, RangeInside},
+        {L"Timeout", 10000, RangeAbove},     {L"MessageTimeout", -1, RangeBelow},  {L"MessageTimeout", 9999, RangeInside},
+        {L"ShutdownTimeout", 0, RangeBelow}, {L"ShutdownTimeout", 10000, RangeAbove},
+        {L"PercentCPU", -5, RangeBelow},     {L"PercentCPU", 0, RangeBelow},       {L"PercentCPU", 100, RangeInside},
+        {L"PercentCPU", 101, RangeAbove},    {L"ShutdownAction", 0, RangeBelow},   {L"ShutdownAction", 3, RangeInside},
+        {L"ShutdownAction", 4, RangeAbove},  {L"Enable", 7, RangeInside},          {L"MessageText", -1, RangeInside},
+        {L"percentcpu", 0, RangeBelow},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::string(c.pszName, c.pszName + wcslen(c.pszName)) << " " << c.n);
+        EXPECT_EQ(c.verdict, MyOpts::CheckRange(MyOpts::FindSetting(c.pszName), c.n));
+    }
+    EXPECT_EQ(RangeInside, MyOpts::CheckRange(nullptr, -100));
+}
+
+// Clamping moves each number to the nearer end of its range and a choice to its default,
+// records what was held and what is used in table order, and leaves the rest alone.
+TEST(MyOptsRanges, ClampMovesEveryNumberIntoItsRangeAndSaysWhat)
+{
+    MyOpts o;
+    FillNonDefault(o);
+    o.nIdleTimeout = 0;
+    o.nMsgTimeout = 0;
+    o.nPercentCPU = -5;
+    o.nShutdownTimeout = 12345;
+    o.nShutdownAction = 9;
+    MyOpts expected;
+    FillNonDefault(expected);
+    expected.nIdleTimeout = 1;
+    expected.nMsgTimeout = 1;
+    expected.nPercentCPU = 1;
+    expected.nShutdownTimeout = 9999;
+    expected.nShutdownAction = MyOpts::ActionSleep;
+
+    ClampedSetting moved[8];
+    ASSERT_EQ(5, o.ClampToRanges(moved, 8));
+    EXPECT_EQ(0, o.IsDifferent(&expected));
+    const struct {
+        const wchar_t* pszName;
+        int nHeld, nUsed;
+    } want[] = {{L"Timeout", 0, 1}, {L"MessageTimeout", 0, 1}, {L"PercentCPU", -5, 1},
+                {L"ShutdownTimeout", 12345, 9999}, {L"ShutdownAction", 9, 1}};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_STREQ(want[i].pszName, moved[i].pszName) << i;
+        EXPECT_EQ(want[i].nHeld, moved[i].nHeld) << i;
+        EXPECT_EQ(want[i].nUsed, moved[i].nUsed) << i;
+    }
+    // Inside its ranges a set is left as it is; a short record still counts every move.
+    EXPECT_EQ(0, o.ClampToRanges(moved, 8));
+    o.nPercentCPU = 101;
+    o.nIdleTimeout = 10000;
+    ClampedSetting one[1];
+    EXPECT_EQ(2, o.ClampToRanges(one, 1));
+    EXPECT_STREQ(L"Timeout", one[0].pszName);
+    EXPECT_EQ(100, o.nPercentCPU);
+    EXPECT_EQ(9999, o.nIdleTimeout);
+}

@@ -55,8 +55,16 @@ void ExpectDefaults(const MyOpts& o)
 
 class OptsLoad : public ScratchKeys {};
 
-TEST_F(OptsLoad, NoProductKeyGivesDefaultsEvenWithPolicySettings)
+// Without the product key the machine policy key still applies; without both the load
+// fails and leaves the defaults.
+TEST_F(OptsLoad, NoProductKeyStillReadsThePolicyKey)
 {
+    MyOpts none;
+    none.bPolicy = 1;
+    EXPECT_EQ(0, none.Load());
+    ExpectDefaults(none);
+    EXPECT_EQ(0, none.bPolicy);
+
     HKEY h = CreatePath(kPolicyKey);
     ASSERT_NE(nullptr, h);
     PutDwordRaw(h, L"Enable", 1);
@@ -64,9 +72,11 @@ TEST_F(OptsLoad, NoProductKeyGivesDefaultsEvenWithPolicySettings)
     RegCloseKey(h);
 
     MyOpts o;
-    o.bPolicy = 1;
-    EXPECT_EQ(0, o.Load());
-    ExpectDefaults(o);
+    EXPECT_EQ(1, o.Load());
+    EXPECT_EQ(1, o.bPolicy);
+    EXPECT_EQ(1, o.bEnable);
+    EXPECT_EQ(30, o.nIdleTimeout);
+    EXPECT_EQ(5, o.nMsgTimeout);  // absent from the policy: the default
 }
 
 TEST_F(OptsLoad, PolicyKeyWithoutEnableLeavesTheProductKey)

@@ -108,3 +108,53 @@ TEST_F(SharedOptsTest, ReadersNeverSeeAHalfLoadedSet)
     EXPECT_EQ(0, nBad.load());
     EXPECT_GT(nReads.load(), 0);
 }
+
+namespace {
+
+std::vector<std::wstring> reportsHeard;
+
+void HearClamps(const ClampedSetting* pClamped, int nClamped)
+{
+    for (int i = 0; i < nClamped; ++i)
+        reportsHeard.push_back(std::wstring(pClamped[i].pszName) + L" " + std::to_wstring(pClamped[i].nHeld) + L"->" +
+                               std::to_wstring(pClamped[i].nUsed));
+    reportsHeard.push_back(L"|");  // the end of one report
+}
+
+} // namespace
+
+// Whatever the registry holds, the set a reload makes current is inside its ranges, and
+// each reload reports its clamps once; a set inside its ranges reports nothing.
+TEST_F(SharedOptsTest, ReloadClampsIntoTheRangesAndReportsEachReload)
+{
+    reportsHeard.clear();
+    SharedOpts shared(0, HearClamps);
+    WriteSettings(0, {L"A"});  // "Timeout" 0, "MessageTimeout" 1
+    HKEY h = CreatePath(L"");
+    ASSERT_NE(nullptr, h);
+    PutDwordRaw(h, L"PercentCPU", static_cast<DWORD>(-5));
+    PutText(h, L"ShutdownTimeout", L"10000");
+    RegCloseKey(h);
+
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(1, shared.Reload());
+    std::shared_ptr<const MyOpts> p = shared.Get();
+    EXPECT_EQ(1, p->nIdleTimeout);
+    EXPECT_EQ(1, p->nMsgTimeout);
+    EXPECT_EQ(1, p->nPercentCPU);
+    EXPECT_EQ(9999, p->nShutdownTimeout);
+    const std::vector<std::wstring> once = {L"Timeout 0->1", L"PercentCPU -5->1", L"ShutdownTimeout 10000->9999", L"|"};
+    std::vector<std::wstring> twice = once;
+    twice.insert(twice.end(), once.begin(), once.end());
+    EXPECT_EQ(twice, reportsHeard);
+
+    reportsHeard.clear();
+    WriteSettings(20, {L"A"});
+    h = CreatePath(L"");
+    PutDwordRaw(h, L"PercentCPU", 50);
+    PutDwordRaw(h, L"ShutdownTimeout", 30);
+    RegCloseKey(h);
+    EXPECT_EQ(1, shared.Reload());
+    EXPECT_TRUE(reportsHeard.empty());
+    EXPECT_EQ(50, shared.Get()->nPercentCPU);
+}

@@ -5,6 +5,7 @@
 #include <objbase.h>
 #include <gpedit.h>
 #include <new>
+#include <string>
 #include <stdio.h>
 #include <wchar.h>
 
@@ -44,6 +45,41 @@ HRESULT CopyOut(const wchar_t* psz, LPOLESTR pszOut, int nMax)
         return HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER);
     wcscpy(pszOut, psz);
     return S_OK;
+}
+
+const wchar_t* const kSections[] = {L"Machine", L"User"};
+
+// Copies the sections of the GPO key into its "AtOpen" subkey, replacing an older copy.
+void KeepSectionsAtOpen(HKEY hGpo)
+{
+    RegDeleteTreeW(hGpo, L"AtOpen");
+    for (const wchar_t* pszSection : kSections) {
+        HKEY hSection = nullptr;
+        if (RegOpenKeyExW(hGpo, pszSection, 0, KEY_READ, &hSection) != ERROR_SUCCESS)
+            continue;
+        RegCloseKey(hSection);
+        HKEY hCopy = nullptr;
+        const std::wstring copy = std::wstring(L"AtOpen\\") + pszSection;
+        if (RegCreateKeyExW(hGpo, copy.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &hCopy, nullptr) ==
+            ERROR_SUCCESS) {
+            RegCopyTreeW(hGpo, pszSection, hCopy);
+            RegCloseKey(hCopy);
+        }
+    }
+}
+
+// Puts the sections back as KeepSectionsAtOpen found them (emptied when they were missing).
+void RestoreSectionsAtOpen(HKEY hGpo)
+{
+    for (const wchar_t* pszSection : kSections) {
+        HKEY hSection = nullptr;
+        if (RegOpenKeyExW(hGpo, pszSection, 0, KEY_ALL_ACCESS, &hSection) != ERROR_SUCCESS)
+            continue;
+        RegDeleteTreeW(hSection, nullptr);
+        const std::wstring copy = std::wstring(L"AtOpen\\") + pszSection;
+        RegCopyTreeW(hGpo, copy.c_str(), hSection);
+        RegCloseKey(hSection);
+    }
 }
 
 void GuidText(const GUID* pGuid, wchar_t* psz, int n)
@@ -111,6 +147,8 @@ public:
                     hGpo = hGpoKey;
                     wcscpy(szGpoName, szName);
                     dwOpenFlags = dwFlags;
+                    if (dwFlags & GPO_OPEN_LOAD_REGISTRY)
+                        KeepSectionsAtOpen(hGpo);
                     hr = S_OK;
                 }
                 break;
@@ -139,7 +177,10 @@ public:
         szLast[255] = 0;
         RegSetValueExW(hGpo, L"LastSave", 0, REG_SZ, reinterpret_cast<const BYTE*>(szLast),
                        static_cast<DWORD>((wcslen(szLast) + 1) * sizeof(wchar_t)));
-        return static_cast<HRESULT>(ReadDword(hGpo, L"FailSave", S_OK));
+        const HRESULT hr = static_cast<HRESULT>(ReadDword(hGpo, L"FailSave", S_OK));
+        if (FAILED(hr) && (dwOpenFlags & GPO_OPEN_LOAD_REGISTRY))
+            RestoreSectionsAtOpen(hGpo);
+        return hr;
     }
 
     STDMETHODIMP Delete() override { return E_NOTIMPL; }

@@ -9,6 +9,8 @@
 //   "SaveCount"   REG_DWORD calls of Save so far (failed ones included)
 //   "LastSave"    REG_SZ   "machine=%d add=%d ext=%s tool=%s" of the last Save
 //   subkeys "Machine" and "User": the registry of the two sections.
+//   subkey "AtOpen": the two sections as the last open with the registry found them; a
+//                  failed Save puts them back, as a real GPO drops what was not saved.
 #pragma once
 
 #define KV_GPO_STANDIN_ROOT L"Software\\KelvaneTest\\GpoStandIn"
