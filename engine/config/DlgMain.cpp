@@ -21,6 +21,7 @@
 #include "toolkit/Msg.h"
 #include "toolkit/MsgEx.h"
 #include "toolkit/StringId.h"
+#include "toolkit/XmlErrorMsg.h"
 #include <initializer_list>
 #include <shlobj.h>
 #include <stdarg.h>
@@ -524,6 +525,8 @@ void DlgMain::ImportSettings()
         if (refused.pInfo)
             MsgFmt(hWnd, MB_ICONERROR, StringIdArg(-IDS_CFG_IMPORT_REFUSED), refused.pInfo->pszName, refused.szHeld,
                    refused.pInfo->nMin, refused.pInfo->nMax);
+        else if (refused.parse.nStringId)
+            MsgXmlParseError(hWnd, refused.parse);
         else
             ShowImpExpError(hWnd, GetLastError(), ERROR_INVALID_DATA);
         return;

@@ -3,6 +3,7 @@
 #pragma once
 #include "engine/settings/BoolOpts.h"
 #include "foundation/StrList.h"
+#include "foundation/XmlTree.h"
 
 class GPObj;
 
@@ -149,10 +150,13 @@ public:
     // The settings as a file of the export format, through the "Temp" subkey; nonzero on
     // success. Neither shows a message. A failed Import leaves the set unchanged. A file
     // whose SettingNumber value is not a whole number inside its range is refused with
-    // ERROR_INVALID_DATA (a choice outside its codes is still corrected on load); pRefused, when given, then receives the value's name and its text.
+    // ERROR_INVALID_DATA (a choice outside its codes is still corrected on load). pRefused,
+    // when given, then receives the value's name and its text; a file that could not be read
+    // as written leaves its fault in pRefused->parse instead.
     struct RefusedValue {
         const SettingInfo* pInfo = nullptr;
         wchar_t szHeld[64] = {};
+        XmlParseError parse;
     };
     int Export(HWND hOwner, const wchar_t* pszPath);
     int Import(HWND hOwner, const wchar_t* pszPath, RefusedValue* pRefused = nullptr);

@@ -168,7 +168,7 @@ int MyOpts::Import(HWND, const wchar_t* pszPath, RefusedValue* pRefused)
     RegKey key;
     DWORD dwError = ERROR_SUCCESS;
     if (pszRoot && key.Open(pszRoot, pszRegTempKeyName, 1)) {
-        nResult = ImportRegKey(key.hKey, pszPath);
+        nResult = ImportRegKey(key.hKey, pszPath, pRefused ? &pRefused->parse : nullptr);
         dwError = GetLastError();
         if (nResult && FindRefusedNumber(key.hKey, pRefused)) {
             nResult = 0;

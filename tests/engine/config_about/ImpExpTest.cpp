@@ -356,14 +356,8 @@ TEST_F(ImpExpTest, MalformedFileAndCancelChangeNothing)
             EXPECT_NE(L"<no box>", strError) << st.pszName;
             EXPECT_FALSE(strError.empty()) << st.pszName;
             EXPECT_EQ(std::wstring::npos, strError.find(L"completed successfully")) << st.pszName;
-            // The system's text for invalid data (the box may add a line break).
-            wchar_t szWant[256] = L"";
-            FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, ERROR_INVALID_DATA, 0,
-                           szWant, 256, nullptr);
-            std::wstring strWant = szWant;
-            while (!strWant.empty() && (strWant.back() == L'\n' || strWant.back() == L'\r'))
-                strWant.pop_back();
-            EXPECT_NE(std::wstring::npos, strError.find(strWant)) << strError;
+            // The parser's own account of the fault, with its line, not the system's text.
+            EXPECT_EQ(0u, strError.find(L"Error parsing XML document in line 1")) << strError;
         } else {
             EXPECT_FALSE(bOtherBox) << st.pszName;
         }
