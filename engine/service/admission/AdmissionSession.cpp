@@ -172,6 +172,7 @@ void RescanSessionsNow(ServiceLink& link, int bForceReload, void (*pfnAdmit)(Ser
     link.GetOpts().Reload(bForceReload ? nullptr : &bChanged);
     if (!bChanged)
         return;
+    RetimeSessionThreads();
     std::shared_ptr<const MyOpts> pOpts = link.GetOpts().Get();
     if (!pOpts)
         return;
@@ -184,6 +185,10 @@ void RescanSessionsNow(ServiceLink& link, int bForceReload, void (*pfnAdmit)(Ser
         link.RescanAllSessionsIn(15000);
         return;
     }
+    // Sessions that left the list without a notification go first, so that an id that came
+    // back with another logon is admitted as new.
+    if (EndThreadsOfSessionsGone(ids))
+        link.OnSessionLeft();
     for (DWORD id : ids)
         pfnAdmit(link, id);
 }

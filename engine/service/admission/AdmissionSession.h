@@ -28,6 +28,9 @@ void StartMonitoringSession(ServiceLink& link, DWORD dwSessionId);
 int EnumerateAdmissibleSessions(std::vector<DWORD>& ids);
 // The work of MonitorAllSessions on the calling thread: reloads link's option set and, when
 // it changed or bForceReload, hands every session with a user logged on (active or
-// disconnected) to pfnAdmit. "Enable" off: warning event MSG_NOT_ENABLED_RESCAN, nothing
-// admitted. A failed session enumeration asks link for a forced rescan in 15 s.
+// disconnected) to pfnAdmit. The running threads are retimed with the reloaded settings, and
+// the threads of sessions that are no longer listed, or whose id belongs to another logon
+// now, end first (EndThreadsOfSessionsGone). "Enable" off: warning event
+// MSG_NOT_ENABLED_RESCAN, nothing admitted. A failed session enumeration asks link for a
+// forced rescan in 15 s.
 void RescanSessionsNow(ServiceLink& link, int bForceReload, void (*pfnAdmit)(ServiceLink& link, DWORD dwSessionId));

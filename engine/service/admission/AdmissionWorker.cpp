@@ -5,6 +5,7 @@
 #include "engine/service/session/DueTime.h"
 #include "engine/service/session/KVThread.h"
 #include "engine/service/session/Monitoring.h"
+#include "engine/service/session/ServiceThreads.h"
 #include "foundation/CritSec.h"
 #include "foundation/Event.h"
 #include "foundation/Thread.h"
@@ -130,6 +131,7 @@ void Process(ServiceLink& link, const QueuedRequest& r)
     }
     case AdmissionRequest::Logon:
         link.GetOpts().Reload();
+        RetimeSessionThreads();
         AdmitOnWorker(link, r.dwSessionId, 1, 1);
         break;
     case AdmissionRequest::Connect:
@@ -173,6 +175,7 @@ void RetryOnWorker(ServiceLink& link, DWORD dwSessionId)
 
 DWORD AdmissionWorker::DoThreadEx()
 {
+    EnrolServiceThread();
     while (!KVThread::bQuit) {
         QueuedRequest next = {};
         int bRequest = 0, bRetry = 0;
