@@ -94,7 +94,7 @@ void SessionAdmission::QueryAccount(DWORD dwSessionId, wchar_t* pszDomain, wchar
     QueryString(dwSessionId, WTSUserName, pszUser);
 }
 
-AdmissionVerdict AdmitSession(ServiceLink& link, DWORD dwSessionId, int bLogon)
+AdmissionVerdict AdmitSession(ServiceLink& link, DWORD dwSessionId, int bLogon, AdmissionDecision* pDecision)
 {
     try {
         std::shared_ptr<const MyOpts> pOpts = link.GetOpts().Get();
@@ -121,6 +121,8 @@ AdmissionVerdict AdmitSession(ServiceLink& link, DWORD dwSessionId, int bLogon)
         SystemAdmissionGroups groups;
         AdmissionDecision decision;
         DecideAdmission(in, groups, decision);
+        if (pDecision)
+            *pDecision = decision;
 
         switch (decision.verdict) {
         case AdmissionVerdict::Retry:

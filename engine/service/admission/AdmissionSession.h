@@ -17,7 +17,8 @@ public:
 // decide are not known yet (nothing reported), Skip also when "Enable" is off (reported only
 // for a logon: bLogon), Admit also for a session that is monitored already. Any thread; the
 // settings and the computer's name come from link.
-AdmissionVerdict AdmitSession(ServiceLink& link, DWORD dwSessionId, int bLogon);
+// pDecision, when given, receives the decision (bGroupsUnknown and the account with Retry).
+AdmissionVerdict AdmitSession(ServiceLink& link, DWORD dwSessionId, int bLogon, AdmissionDecision* pDecision = nullptr);
 
 // Admission of one session: decides, logs and starts its per-session thread. Sessions that
 // already have a thread are left alone.

@@ -44,6 +44,9 @@ const Expected kTable[] = {
      L"Kelvane service initiated a suspend because no user has logged on to the computer during the shutdown "
      L"timeout period."},
     {MSG_SUSPEND_FAILED, EVENTLOG_ERROR_TYPE, L"Kelvane encountered an error returned from SetSuspendState()."},
+    {MSG_GROUPS_UNKNOWN, EVENTLOG_WARNING_TYPE,
+     L"Kelvane could not learn the groups of the user '%1' for 15 minutes. The session is not monitored until the "
+     L"groups are known."},
 };
 
 class EngineModule {

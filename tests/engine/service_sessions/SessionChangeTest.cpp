@@ -118,6 +118,11 @@ DWORD RealTick()
     return GetTickCount();
 }
 
+DWORD WINAPI SharedAdmissionTick()
+{
+    return SharedTick();
+}
+
 // A control the handler receives on a thread of its own, as the dispatcher would call it;
 // the test waits a bounded time for it to return.
 struct HandlerCall {
@@ -185,6 +190,7 @@ public:
         KVThreadBkg::dwPollMs = 1000;
         KVThreadBkg::pfnGetTickCount = RealTick;
         dwAdmissionRetryMs = 15000;
+        pfnAdmissionTick = GetTickCount;
         serviceScm = {RegisterServiceCtrlHandlerExW, SetServiceStatus, CreateIoCompletionPort};
         pServiceAppCallback = nullptr;
         pServiceRunningCallback = nullptr;
@@ -387,6 +393,55 @@ TEST(ServiceSessions, DomainControllersDisconnectedSessionsAndReconnects)
              KVThread* pIvan = KVThread::FindLiveLocked(64);
              ASSERT_NE(nullptr, pIvan);
              EXPECT_EQ(1, pIvan->bLocked) << "the lock that came before his admission";
+         }},
+        {"a domain user whose groups stay unknown: retried, one warning after 15 minutes, then one a day",
+         {{68, WTSActive, L"jill", L"CORP", L""}},
+         {},
+         {L"Domain Admins"},
+         0,
+         [](InProcessService& s) {
+             s.groups.SetLocalGroups(L"CORP\\jill", {L"Users"});
+             pfnAdmissionTick = SharedAdmissionTick;
+             s.Start();
+             ASSERT_TRUE(WaitUntil([&] { return s.CountLookups(L"dc CORP") >= 1; }));
+             // Each step moves the worker's clock past the next retry and waits for that retry.
+             auto RetryAt = [&](DWORD dwTick) {
+                 const int nLookups = s.CountLookups(L"dc CORP");
+                 s.ops.SetTick(dwTick);
+                 WakeAdmissionWorker();
+                 EXPECT_TRUE(WaitUntil([&] { return s.CountLookups(L"dc CORP") > nLookups; })) << dwTick;
+                 EXPECT_TRUE(WaitForAdmissionsIdle(5000));
+             };
+             auto Warnings = [&] {
+                 Names users;
+                 for (const RecordedEvent& e : s.events.Events()) {
+                     if (e.dwEventId == MSG_GROUPS_UNKNOWN)
+                         users.push_back(e.inserts.empty() ? L"" : e.inserts[0]);
+                 }
+                 return users;
+             };
+             const DWORD dwDay = 24 * 60 * kMin;
+             for (DWORD dwMin = 1; dwMin <= 14; ++dwMin)
+                 RetryAt(kStartTick + dwMin * kMin);
+             RetryAt(kStartTick + 15 * kMin - 1000);
+             EXPECT_TRUE(Warnings().empty()) << "not before 15 minutes";
+             RetryAt(kStartTick + 15 * kMin + 1000);
+             EXPECT_EQ(Names{L"CORP\\jill"}, Warnings()) << "one warning that names the user";
+             RetryAt(kStartTick + 16 * kMin);
+             RetryAt(kStartTick + 12 * 60 * kMin);
+             RetryAt(kStartTick + 15 * kMin + dwDay - 1000);
+             EXPECT_EQ(1u, Warnings().size()) << "once a day";
+             RetryAt(kStartTick + 15 * kMin + dwDay + 2000);
+             EXPECT_EQ((Names{L"CORP\\jill", L"CORP\\jill"}), Warnings()) << "again a day later";
+             EXPECT_TRUE(s.Decisions().empty()) << "still undecided";
+             EXPECT_EQ(0, GetMonitoredSessionCount());
+
+             s.groups.SetDomainController(L"CORP", L"\\\\DC1");
+             s.groups.SetGlobalGroups(L"\\\\DC1", L"jill", {L"Domain Users"});
+             RetryAt(kStartTick + 15 * kMin + 2 * dwDay + 3000);
+             EXPECT_EQ((Names{L"60000006 CORP\\jill"}), s.Decisions()) << "decided once the groups are known";
+             EXPECT_EQ(2u, Warnings().size());
+             pfnAdmissionTick = GetTickCount;
          }},
         {"a session disconnected at the start is admitted and logged off at the timeout",
          {{65, WTSDisconnected, L"fred", pc, L""}},
