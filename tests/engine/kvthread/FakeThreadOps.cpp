@@ -191,8 +191,10 @@ int FakeThreadOps::GetExePath(wchar_t* pszPath, int nPathChars)
     return 1;
 }
 
-int FakeThreadOps::QuerySessionIdentity(DWORD, KVSessionIdentity& id)
+int FakeThreadOps::QuerySessionIdentity(DWORD dwSessionId, KVSessionIdentity& id)
 {
+    if (bSystemIdentity)
+        return GetSystemThreadOps().QuerySessionIdentity(dwSessionId, id);
     id = KVSessionIdentity();
     CritSecLock lock(critSec);
     if (bSessionGone)

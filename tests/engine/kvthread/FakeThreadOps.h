@@ -41,7 +41,9 @@ public:
     volatile LONG bRealWaits = 0;
     KVWarningOptions warning;
     // Who the terminal-services query finds in every session; bSessionGone: no session.
+    // bSystemIdentity: the system's query answers instead (the stand-in's sessions).
     volatile LONG bSessionGone = 0;
+    volatile LONG bSystemIdentity = 0;
     std::wstring sUser = L"anna";
     long long llLogonTime = 5000;
     // The quit event the threads get; the fake's own, made as the service makes its own.

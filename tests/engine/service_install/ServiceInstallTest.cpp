@@ -6,6 +6,7 @@
 #include "engine/service/host/EventLog.h"
 #include "engine/service/host/Install.h"
 #include "engine/service/host/ServiceControl.h"
+#include "engine/service/session/Signals.h"
 #include "engine/settings/MyOpts.h"
 #include "engine/settings/SettingsLock.h"
 #include "foundation/ProductInfo.h"
@@ -405,6 +406,29 @@ TEST_F(RealService, QuitSignalHasNoNameAndEndOfMonitoringIsDelivered)
     if (hQuit)
         CloseHandle(hQuit);
     EXPECT_EQ(1u, RunHost(exe, L"/uninstall-msi").dwExitCode);
+}
+
+// Control 129 leaves the running service in the state "monitoring ended", which its status
+// tells the settings utility; control 128 ends the state.
+TEST_F(RealService, EndedMonitoringIsReportedInTheStatusUntilAReload)
+{
+    ASSERT_EQ(0u, RunHost(exe, L"/load-silent").dwExitCode);
+    ASSERT_TRUE(WaitForState(SERVICE_RUNNING));
+    EXPECT_FALSE(IsServiceMonitoringEnded());
+    auto WaitForEnded = [](bool bEnded) {
+        for (int i = 0; i < 100; ++i) {
+            if ((IsServiceMonitoringEnded() != 0) == bEnded)
+                return true;
+            Sleep(100);
+        }
+        return false;
+    };
+    ASSERT_TRUE(SendServiceControl(KV_CONTROL_END_MONITORING));
+    EXPECT_TRUE(WaitForEnded(true));
+    EXPECT_TRUE(IsServiceRunning()) << "the service runs on";
+    ASSERT_TRUE(SendServiceControl(KV_CONTROL_RELOAD));
+    EXPECT_TRUE(WaitForEnded(false));
+    EXPECT_TRUE(IsServiceRunning());
 }
 
 // What the installer hands to SetServiceObjectSecurity, kept for the checks.

@@ -19,6 +19,7 @@
 #include "engine/service/power/BackgroundThread.h"
 #include "engine/service/session/KVThread.h"
 #include "engine/service/session/Monitoring.h"
+#include "engine/service/session/Signals.h"
 #include "engine/service/host/ServiceApp.h"
 #include "engine/service/host/ServiceHost.h"
 #include "engine/service/host/ServiceMain.h"
@@ -304,6 +305,22 @@ public:
     }
 };
 
+// Control 128, as the settings utility sends it, and the wait until its rescan is done.
+bool MonitorAllSessionsFromAReload()
+{
+    LPHANDLER_FUNCTION_EX pfn = nullptr;
+    void* pContext = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(lockScm);
+        pfn = pfnHandler;
+        pContext = pHandlerContext;
+    }
+    if (!pfn)
+        return false;
+    pfn(KV_CONTROL_RELOAD, 0, nullptr, pContext);
+    return WaitForAdmissionsIdle(5000) != 0;
+}
+
 // A domain user logs on while the domain controller cannot be reached: nothing is decided
 // or reported, the lookup is retried, and the decision comes when the controller answers.
 void UnreachableControllerThenReachable(InProcessService& s, std::initializer_list<const wchar_t*> globalGroups,
@@ -442,6 +459,42 @@ TEST(ServiceSessions, DomainControllersDisconnectedSessionsAndReconnects)
              EXPECT_EQ((Names{L"60000006 CORP\\jill"}), s.Decisions()) << "decided once the groups are known";
              EXPECT_EQ(2u, Warnings().size());
              pfnAdmissionTick = GetTickCount;
+         }},
+        {"a rescan ends the threads of sessions that left the list and admits a reused id as new",
+         {{69, WTSActive, L"kim", pc, L""}, {70, WTSActive, L"lee", pc, L""}, {71, WTSActive, L"max", pc, L""}},
+         {},
+         {},
+         0,
+         [pc](InProcessService& s) {
+             s.ops.bSystemIdentity = 1;
+             s.Start();
+             EXPECT_TRUE(WaitUntil([] { return GetMonitoredSessionCount() == 3; }));
+             EXPECT_TRUE(WaitForAdmissionsIdle(5000));
+             EXPECT_TRUE(WaitUntil([&] { return s.ops.CountCalls(L"start ") == 3; }));
+             // No notification: kim's session goes, lee's id comes back with another logon.
+             ASSERT_TRUE(WtsScript::RemoveSession(69));
+             ASSERT_TRUE(WtsScript::RemoveSession(70));
+             Sleep(20);
+             ASSERT_TRUE(WtsScript::AddSession({70, WTSActive, L"ned", pc, L""}));
+             s.At(kStartTick + 4 * kMin);
+             EXPECT_TRUE(MonitorAllSessionsFromAReload());
+             EXPECT_TRUE(WaitUntil([] { return GetMonitoredSessionCount() == 2; })) << "max and ned";
+             EXPECT_EQ((Names{L"60000006 kim", L"60000006 lee", L"60000006 max", L"60000006 ned"}), s.Decisions());
+             // ned's clock starts at his admission, four minutes after max's, when his thread
+             // has asked for his monitor.
+             EXPECT_TRUE(WaitUntil([&] { return s.ops.CountCalls(L"start ") == 4; }));
+             s.ops.WaitPolls(2);
+             s.At(kStartTick + 10 * kMin);
+             EXPECT_TRUE(WaitUntil([&] { return s.ops.CountCalls(L"message ") == 1; })) << "max";
+             s.At(kStartTick + 14 * kMin - 1000);
+             EXPECT_EQ(1, s.ops.CountCalls(L"message "));
+             s.At(kStartTick + 14 * kMin);
+             EXPECT_TRUE(WaitUntil([&] { return s.ops.CountCalls(L"message ") == 2; })) << "ned";
+             s.At(kStartTick + 30 * kMin);
+             EXPECT_TRUE(WaitUntil([] { return GetMonitoredSessionCount() == 0; }));
+             EXPECT_EQ(0, s.ops.CountCalls(L"logoff 69"));
+             EXPECT_EQ(1, s.ops.CountCalls(L"logoff 70")) << "ned, once";
+             EXPECT_EQ(1, s.ops.CountCalls(L"logoff 71"));
          }},
         {"a session disconnected at the start is admitted and logged off at the timeout",
          {{65, WTSDisconnected, L"fred", pc, L""}},
