@@ -15,6 +15,9 @@ KVThreadOps* KVThread::pOps = &GetSystemThreadOps();
 namespace {
 
 const int kStartAttempts = 11;
+// Address space reserved for each per-session thread's stack: small, so that a 32-bit
+// service has room for the threads of hundreds of sessions.
+const unsigned kSessionStackReserve = 256 * 1024;
 const DWORD kStartRetryMs = 1000;
 // Signals that cannot be made are tried again this many retry pauses later.
 const int kSignalRetrySteps = 15;
@@ -43,6 +46,7 @@ int IsSameSession(const KVSessionIdentity& admitted, const KVSessionIdentity& no
 
 KVThread::KVThread(DWORD dwSession) : CSThreadEx(1), dwSessionId(dwSession)
 {
+    uStackReserve = kSessionStackReserve;
     hWake = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     if (!pOps->QuerySessionIdentity(dwSessionId, admitted))
         admitted = KVSessionIdentity();
