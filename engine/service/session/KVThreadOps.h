@@ -70,5 +70,10 @@ public:
     virtual int GetExePath(wchar_t* pszPath, int nPathChars) = 0;
 };
 
+// The session's user and domain, and its logon time, as the system reports them: the session
+// record where the system has it, else the user and domain alone (no logon time). 0 when
+// neither could be read; what could not be read stays empty.
+int ReadSessionAccount(DWORD dwSessionId, KVSessionIdentity& id);
+
 // The operations of the running service; the process's one instance.
 KVThreadOps& GetSystemThreadOps();

@@ -144,8 +144,7 @@ public:
         return WtsApi32::WTSLogoffSession(WTS_CURRENT_SERVER_HANDLE, dwSessionId, FALSE);
     }
 
-    // The session record where the system has it (with the logon time), else the user and
-    // domain alone; a session whose connect state cannot be read no longer exists.
+    // A session whose connect state cannot be read no longer exists.
     int QuerySessionIdentity(DWORD dwSessionId, KVSessionIdentity& id) override
     {
         id = KVSessionIdentity();
@@ -155,20 +154,7 @@ public:
                                                    &cb))
             return 0;
         WtsApi32::WTSFreeMemory(pBuf);
-        pBuf = nullptr;
-        cb = 0;
-        if (WtsApi32::WTSQuerySessionInformationW(WTS_CURRENT_SERVER_HANDLE, dwSessionId, WTSSessionInfo, &pBuf, &cb)) {
-            if (pBuf && cb >= sizeof(WTSINFOW)) {
-                const WTSINFOW* pInfo = reinterpret_cast<const WTSINFOW*>(pBuf);
-                CopyName(id.szDomain, pInfo->Domain, sizeof(pInfo->Domain) / sizeof(wchar_t));
-                CopyName(id.szUser, pInfo->UserName, sizeof(pInfo->UserName) / sizeof(wchar_t));
-                id.llLogonTime = pInfo->LogonTime.QuadPart;
-            }
-            WtsApi32::WTSFreeMemory(pBuf);
-            return 1;
-        }
-        QuerySessionString(dwSessionId, WTSDomainName, id.szDomain);
-        QuerySessionString(dwSessionId, WTSUserName, id.szUser);
+        ReadSessionAccount(dwSessionId, id);
         return 1;
     }
 
@@ -185,6 +171,26 @@ public:
 };
 
 }  // namespace
+
+int ReadSessionAccount(DWORD dwSessionId, KVSessionIdentity& id)
+{
+    id = KVSessionIdentity();
+    wchar_t* pBuf = nullptr;
+    DWORD cb = 0;
+    if (WtsApi32::WTSQuerySessionInformationW(WTS_CURRENT_SERVER_HANDLE, dwSessionId, WTSSessionInfo, &pBuf, &cb)) {
+        if (pBuf && cb >= sizeof(WTSINFOW)) {
+            const WTSINFOW* pInfo = reinterpret_cast<const WTSINFOW*>(pBuf);
+            CopyName(id.szDomain, pInfo->Domain, sizeof(pInfo->Domain) / sizeof(wchar_t));
+            CopyName(id.szUser, pInfo->UserName, sizeof(pInfo->UserName) / sizeof(wchar_t));
+            id.llLogonTime = pInfo->LogonTime.QuadPart;
+        }
+        WtsApi32::WTSFreeMemory(pBuf);
+        return 1;
+    }
+    const int bDomain = QuerySessionString(dwSessionId, WTSDomainName, id.szDomain);
+    const int bUser = QuerySessionString(dwSessionId, WTSUserName, id.szUser);
+    return bDomain || bUser;
+}
 
 KVThreadOps& GetSystemThreadOps()
 {
