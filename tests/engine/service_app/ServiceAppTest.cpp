@@ -63,7 +63,7 @@ public:
 class NoMonitorOps : public KVThreadOps {
 public:
     KVThreadOps& sys = GetSystemThreadOps();
-    LONG nStarts = 0;
+    volatile LONG nStarts = 0;
     DWORD GetTickCount() override { return sys.GetTickCount(); }
     DWORD WaitForSignals(DWORD nCount, const HANDLE* phWait, DWORD dwMs) override
     {
@@ -384,6 +384,7 @@ TEST_F(ServiceUnderScm, EndOfMonitoringIsAStateThatReloadAndStartLeave)
         Start();
         EXPECT_EQ(2, GetMonitoredSessionCount());
         size_t nMark = 0;
+        LONG nStartsAt129 = 0;
         for (const std::string& step : row.steps) {
             if (step == "129") {
                 EXPECT_EQ(static_cast<DWORD>(NO_ERROR), Control(KV_CONTROL_END_MONITORING));
@@ -393,6 +394,7 @@ TEST_F(ServiceUnderScm, EndOfMonitoringIsAStateThatReloadAndStartLeave)
                 EXPECT_EQ(static_cast<DWORD>(ERROR_SERVICE_SPECIFIC_ERROR), status.dwWin32ExitCode);
                 EXPECT_EQ(KV_EXIT_MONITORING_ENDED, status.dwServiceSpecificExitCode);
                 nMark = ids.size();
+                nStartsAt129 = ops.nStarts;
             } else if (step == "logon") {
                 ASSERT_TRUE(WtsScript::AddSession(LocalSessions(7, 1)[0]));
                 Logon(7);
@@ -406,6 +408,10 @@ TEST_F(ServiceUnderScm, EndOfMonitoringIsAStateThatReloadAndStartLeave)
         }
         EXPECT_EQ(row.admittedAfter129, MonitoredSince(nMark));
         EXPECT_EQ(row.nThreads, GetMonitoredSessionCount());
+        for (int i = 0; i < 200 && ops.nStarts - nStartsAt129 < row.nThreads; ++i)
+            Sleep(25);
+        Sleep(100);
+        EXPECT_EQ(row.nThreads, ops.nStarts - nStartsAt129) << "a monitor per session";
         const SERVICE_STATUS status = LastReported();
         EXPECT_EQ(static_cast<DWORD>(SERVICE_RUNNING), status.dwCurrentState);
         EXPECT_EQ(row.bEnded ? static_cast<DWORD>(ERROR_SERVICE_SPECIFIC_ERROR) : 0u, status.dwWin32ExitCode);
