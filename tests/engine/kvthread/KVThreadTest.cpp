@@ -635,4 +635,39 @@ TEST_F(KVThreadTest, ASessionThatIsNoLongerTheOneAdmittedIsNeitherWarnedNorLogge
     }
 }
 
+// Who counts as the session admitted: user and domain ignoring case, the logon time where
+// both sides give one; an identity that could not be read at admission matches any session.
+TEST(SessionIdentity, SameSessionRule)
+{
+    struct Side {
+        const wchar_t* pszDomain;
+        const wchar_t* pszUser;
+        long long llLogon;
+    };
+    struct Row {
+        Side admitted, now;
+        int bSame;
+    } rows[] = {
+        {{L"CORP", L"anna", 5}, {L"CORP", L"anna", 5}, 1},
+        {{L"CORP", L"anna", 5}, {L"corp", L"ANNA", 5}, 1},
+        {{L"CORP", L"anna", 5}, {L"CORP", L"anna", 6}, 0},
+        {{L"CORP", L"anna", 0}, {L"CORP", L"anna", 6}, 1},
+        {{L"CORP", L"anna", 5}, {L"CORP", L"anna", 0}, 1},
+        {{L"CORP", L"anna", 5}, {L"CORP", L"bert", 5}, 0},
+        {{L"CORP", L"anna", 5}, {L"PC1", L"anna", 5}, 0},
+        {{L"CORP", L"anna", 5}, {L"", L"", 0}, 0},
+        {{L"", L"", 0}, {L"CORP", L"bert", 9}, 1},
+    };
+    for (const Row& row : rows) {
+        KVSessionIdentity a, n;
+        wcscpy(a.szDomain, row.admitted.pszDomain);
+        wcscpy(a.szUser, row.admitted.pszUser);
+        a.llLogonTime = row.admitted.llLogon;
+        wcscpy(n.szDomain, row.now.pszDomain);
+        wcscpy(n.szUser, row.now.pszUser);
+        n.llLogonTime = row.now.llLogon;
+        EXPECT_EQ(row.bSame, IsSameSession(a, n)) << static_cast<int>(&row - rows);
+    }
+}
+
 }  // namespace
