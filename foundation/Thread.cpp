@@ -91,7 +91,8 @@ int CSThread::Create(KVThreadRoutine pfn, void* pParam, int nPriority)
                          SYNCHRONIZE, FALSE, 0))
         return 0;
     unsigned uThreadId = 0;
-    HANDLE h = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, pfn, pParam, CREATE_SUSPENDED, &uThreadId));
+    const unsigned uFlags = CREATE_SUSPENDED | (uStackReserve ? STACK_SIZE_PARAM_IS_A_RESERVATION : 0);
+    HANDLE h = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, uStackReserve, pfn, pParam, uFlags, &uThreadId));
     if (!h) {
         DWORD dwError = GetLastError();
         CloseHandle(hReadyOwn);

@@ -17,6 +17,8 @@ public:
     HANDLE hDone = nullptr;    // manual reset; set after the body returned
     HANDLE hCancel = nullptr;  // manual reset; the owner sets it to ask the body to stop
     DWORD dwMagic = 0;
+    // Bytes of address space reserved for the next thread's stack; 0: the program's default.
+    unsigned uStackReserve = 0;
     CritSec cs;
 
     CSThread();

@@ -612,6 +612,7 @@ void DlgMain::RefreshStatus()
     }
     DWORD dwState = 0;
     facts.bServiceRunning = QueryServiceState(&dwState) && dwState == SERVICE_RUNNING;
+    facts.bMonitoringEnded = facts.bServiceRunning && IsServiceMonitoringEnded();
     facts.bEnable = opts.bEnable;
     facts.bPolicy = opts.bPolicy;
     facts.bCpuChecked = IsDlgButtonChecked(IDC_CFG_MONITOR_CPU);

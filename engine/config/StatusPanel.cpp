@@ -54,6 +54,10 @@ void StatusPanel::Refresh(const StatusFacts& facts)
         lstrcpynW(szLine2, facts.pszGPOPath, nLineChars);
         return;
     }
+    if (facts.bServiceRunning && facts.bMonitoringEnded) {
+        LoadStringById(-IDS_CFG_MONITORING_ENDED, szLine1, nLineChars);
+        return;
+    }
     if (!facts.bServiceRunning || !facts.bEnable) {
         const int nFmt = facts.bServiceRunning ? IDS_CFG_NOT_ENABLED : IDS_CFG_SERVICE_NOT_RUNNING;
         const int nHint = facts.bServiceRunning ? IDS_CFG_ENABLE_HINT : IDS_CFG_START_SERVICE_HINT;

@@ -7,6 +7,7 @@
 struct StatusFacts {
     const wchar_t* pszGPOPath = nullptr;  // the target's Group Policy Object; null or empty: this computer
     int bServiceRunning = 0;              // state read and SERVICE_RUNNING
+    int bMonitoringEnded = 0;             // the running service has ended all monitoring
     int bEnable = 0;                      // of the edited settings
     int bPolicy = 0;                      // the edited settings come from the machine policy key
     int bCpuChecked = 0;                  // check box 1035 at this moment

@@ -59,24 +59,51 @@ HANDLE CreateLockObject()
 
 } // namespace
 
+namespace {
+
+HANDLE OpenOrCreate()
+{
+    HANDLE h = OpenMutexW(kAccess, FALSE, SettingsLock::pszName);
+    if (!h && GetLastError() == ERROR_FILE_NOT_FOUND && IsAdministratorOrSystem())
+        h = CreateLockObject();
+    return h;
+}
+
+bool HasTrustedOwner(HANDLE h)
+{
+    PSID pOwner = nullptr;
+    PSECURITY_DESCRIPTOR pSD = nullptr;
+    bool bTrusted = GetSecurityInfo(h, SE_KERNEL_OBJECT, OWNER_SECURITY_INFORMATION, &pOwner, nullptr, nullptr,
+                                    nullptr, &pSD) == ERROR_SUCCESS &&
+                    IsTrustedOwner(pOwner);
+    if (pSD)
+        LocalFree(pSD);
+    return bTrusted;
+}
+
+} // namespace
+
+HANDLE SettingsLock::OpenObject()
+{
+    DWORD dwError = GetLastError();
+    HANDLE h = OpenOrCreate();
+    if (h && !HasTrustedOwner(h)) {
+        CloseHandle(h);
+        h = nullptr;
+    }
+    SetLastError(dwError);
+    return h;
+}
+
 int SettingsLock::Acquire(DWORD dwWaitMs)
 {
     if (bHeld)
         return 1;
     DWORD dwError = GetLastError();
-    if (!hMutex) {
-        hMutex = OpenMutexW(kAccess, FALSE, pszName);
-        if (!hMutex && GetLastError() == ERROR_FILE_NOT_FOUND && IsAdministratorOrSystem())
-            hMutex = CreateLockObject();
-    }
+    if (!hMutex)
+        hMutex = OpenOrCreate();
     if (hMutex) {
-        PSID pOwner = nullptr;
-        PSECURITY_DESCRIPTOR pSD = nullptr;
-        bool bTrusted = GetSecurityInfo(hMutex, SE_KERNEL_OBJECT, OWNER_SECURITY_INFORMATION, &pOwner, nullptr,
-                                        nullptr, nullptr, &pSD) == ERROR_SUCCESS &&
-                        IsTrustedOwner(pOwner);
-        if (pSD)
-            LocalFree(pSD);
+        const bool bTrusted = HasTrustedOwner(hMutex);
         if (bTrusted) {
             DWORD dwWait = WaitForSingleObject(hMutex, dwWaitMs);
             bHeld = dwWait == WAIT_OBJECT_0 || dwWait == WAIT_ABANDONED;

@@ -30,6 +30,10 @@ public:
     // releasing it). 0 when it is not to be had: no right to open it, an object of that name
     // made by an untrusted account, or the time-out. The last error is kept.
     int Acquire(DWORD dwWaitMs);
+    // The lock object opened (created first when missing, by SYSTEM or an administrator)
+    // without taking it: while the handle stays open nobody can create the name first. Null
+    // when it cannot be had or an untrusted account made it. The last error is kept.
+    static HANDLE OpenObject();
     // Releases a held lock; the thread that acquired it must call it (the destructor does).
     void Release();
     int IsHeld() const { return bHeld; }

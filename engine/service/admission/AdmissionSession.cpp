@@ -5,6 +5,7 @@
 #include "engine/service/admission/AdmissionGroupsSystem.h"
 #include "engine/service/host/EventLog.h"
 #include "engine/service/session/KVThread.h"
+#include "engine/service/session/KVThreadOps.h"
 #include "engine/service/session/Monitoring.h"
 #include <new>
 #include <vector>
@@ -14,26 +15,6 @@
 namespace {
 
 const DWORD kAccountRetryMs = 15000;
-
-void CopyField(wchar_t* pszDst, const wchar_t* pszSrc, size_t nSrcChars)
-{
-    size_t n = 0;
-    while (n < nSrcChars && n < kAccountPartChars - 1 && pszSrc[n])
-        n++;
-    wmemcpy(pszDst, pszSrc, n);
-    pszDst[n] = 0;
-}
-
-void QueryString(DWORD dwSessionId, WTS_INFO_CLASS infoClass, wchar_t* pszDst)
-{
-    wchar_t* pBuf = nullptr;
-    DWORD cb = 0;
-    if (!WtsApi32::WTSQuerySessionInformationW(WTS_CURRENT_SERVER_HANDLE, dwSessionId, infoClass, &pBuf, &cb))
-        return;
-    if (pBuf)
-        CopyField(pszDst, pBuf, cb / sizeof(wchar_t));
-    WtsApi32::WTSFreeMemory(pBuf);
-}
 
 NameList ToNameList(const StrList& list, std::vector<const wchar_t*>& ptrs)
 {
@@ -77,24 +58,14 @@ void Admit(DWORD dwSessionId, const AdmissionDecision& decision)
 
 void SessionAdmission::QueryAccount(DWORD dwSessionId, wchar_t* pszDomain, wchar_t* pszUser)
 {
-    pszDomain[0] = 0;
-    pszUser[0] = 0;
-    wchar_t* pBuf = nullptr;
-    DWORD cb = 0;
-    if (WtsApi32::WTSQuerySessionInformationW(WTS_CURRENT_SERVER_HANDLE, dwSessionId, WTSSessionInfo, &pBuf, &cb)) {
-        if (pBuf && cb >= sizeof(WTSINFOW)) {
-            const WTSINFOW* pInfo = reinterpret_cast<const WTSINFOW*>(pBuf);
-            CopyField(pszDomain, pInfo->Domain, sizeof(pInfo->Domain) / sizeof(wchar_t));
-            CopyField(pszUser, pInfo->UserName, sizeof(pInfo->UserName) / sizeof(wchar_t));
-        }
-        WtsApi32::WTSFreeMemory(pBuf);
-        return;
-    }
-    QueryString(dwSessionId, WTSDomainName, pszDomain);
-    QueryString(dwSessionId, WTSUserName, pszUser);
+    static_assert(kAccountPartChars == kSessionNameChars, "the parts of an account fit both");
+    KVSessionIdentity id;
+    ReadSessionAccount(dwSessionId, id);
+    wmemcpy(pszDomain, id.szDomain, kAccountPartChars);
+    wmemcpy(pszUser, id.szUser, kAccountPartChars);
 }
 
-AdmissionVerdict AdmitSession(ServiceLink& link, DWORD dwSessionId, int bLogon)
+AdmissionVerdict AdmitSession(ServiceLink& link, DWORD dwSessionId, int bLogon, AdmissionDecision* pDecision)
 {
     try {
         std::shared_ptr<const MyOpts> pOpts = link.GetOpts().Get();
@@ -121,6 +92,8 @@ AdmissionVerdict AdmitSession(ServiceLink& link, DWORD dwSessionId, int bLogon)
         SystemAdmissionGroups groups;
         AdmissionDecision decision;
         DecideAdmission(in, groups, decision);
+        if (pDecision)
+            *pDecision = decision;
 
         switch (decision.verdict) {
         case AdmissionVerdict::Retry:
@@ -172,6 +145,7 @@ void RescanSessionsNow(ServiceLink& link, int bForceReload, void (*pfnAdmit)(Ser
     link.GetOpts().Reload(bForceReload ? nullptr : &bChanged);
     if (!bChanged)
         return;
+    RetimeSessionThreads();
     std::shared_ptr<const MyOpts> pOpts = link.GetOpts().Get();
     if (!pOpts)
         return;
@@ -184,6 +158,10 @@ void RescanSessionsNow(ServiceLink& link, int bForceReload, void (*pfnAdmit)(Ser
         link.RescanAllSessionsIn(15000);
         return;
     }
+    // Sessions that left the list without a notification go first, so that an id that came
+    // back with another logon is admitted as new.
+    if (EndThreadsOfSessionsGone(ids))
+        link.OnSessionLeft();
     for (DWORD id : ids)
         pfnAdmit(link, id);
 }

@@ -17,7 +17,8 @@ public:
 // decide are not known yet (nothing reported), Skip also when "Enable" is off (reported only
 // for a logon: bLogon), Admit also for a session that is monitored already. Any thread; the
 // settings and the computer's name come from link.
-AdmissionVerdict AdmitSession(ServiceLink& link, DWORD dwSessionId, int bLogon);
+// pDecision, when given, receives the decision (bGroupsUnknown and the account with Retry).
+AdmissionVerdict AdmitSession(ServiceLink& link, DWORD dwSessionId, int bLogon, AdmissionDecision* pDecision = nullptr);
 
 // Admission of one session: decides, logs and starts its per-session thread. Sessions that
 // already have a thread are left alone.
@@ -28,6 +29,9 @@ void StartMonitoringSession(ServiceLink& link, DWORD dwSessionId);
 int EnumerateAdmissibleSessions(std::vector<DWORD>& ids);
 // The work of MonitorAllSessions on the calling thread: reloads link's option set and, when
 // it changed or bForceReload, hands every session with a user logged on (active or
-// disconnected) to pfnAdmit. "Enable" off: warning event MSG_NOT_ENABLED_RESCAN, nothing
-// admitted. A failed session enumeration asks link for a forced rescan in 15 s.
+// disconnected) to pfnAdmit. The running threads are retimed with the reloaded settings, and
+// the threads of sessions that are no longer listed, or whose id belongs to another logon
+// now, end first (EndThreadsOfSessionsGone). "Enable" off: warning event
+// MSG_NOT_ENABLED_RESCAN, nothing admitted. A failed session enumeration asks link for a
+// forced rescan in 15 s.
 void RescanSessionsNow(ServiceLink& link, int bForceReload, void (*pfnAdmit)(ServiceLink& link, DWORD dwSessionId));

@@ -2,9 +2,11 @@
 // changes in the order they came.
 #include "engine/service/admission/AdmissionWorker.h"
 #include "engine/service/admission/AdmissionSession.h"
+#include "engine/service/host/EventLog.h"
 #include "engine/service/session/DueTime.h"
 #include "engine/service/session/KVThread.h"
 #include "engine/service/session/Monitoring.h"
+#include "engine/service/session/ServiceThreads.h"
 #include "foundation/CritSec.h"
 #include "foundation/Event.h"
 #include "foundation/Thread.h"
@@ -16,6 +18,27 @@
 #include <wtsapi32.h>
 
 DWORD dwAdmissionRetryMs = 15000;
+DWORD(WINAPI* pfnAdmissionTick)() = GetTickCount;
+
+int GroupsUnknownWarning::OnStillUnknown(DWORD dwNow)
+{
+    if (!bUnknown) {
+        bUnknown = 1;
+        dwSince = dwNow;
+        return 0;
+    }
+    if (!bWarned) {
+        if (dwNow - dwSince < dwFirstMs)
+            return 0;
+        bWarned = 1;
+        dwLastWarned = dwNow;
+        return 1;
+    }
+    if (dwNow - dwLastWarned < dwRepeatMs)
+        return 0;
+    dwLastWarned = dwNow;
+    return 1;
+}
 
 namespace {
 
@@ -30,6 +53,7 @@ struct SessionRecord {
     int bSkipped = 0;  // decided and not admitted: a reconnect or a catch-up leaves it alone
     int bLocked = 0;   // handed to its thread when it is admitted later
     DueTime retry;     // set while the session waits to be decided again
+    GroupsUnknownWarning groupsUnknown;
 };
 
 class AdmissionWorker;
@@ -80,17 +104,25 @@ void AdmitOnWorker(ServiceLink& link, DWORD dwSessionId, int bRedecide, int bLog
         record.bSkipped = 0;
         record.retry.Clear();
     }
-    const AdmissionVerdict verdict = AdmitSession(link, dwSessionId, bLogon);
-    int bLocked = 0;
+    AdmissionDecision decision;
+    const AdmissionVerdict verdict = AdmitSession(link, dwSessionId, bLogon, &decision);
+    int bLocked = 0, bWarnGroups = 0;
     {
         CritSecLock lock(State().critSec);
         SessionRecord& record = State().sessions[dwSessionId];
+        const DWORD dwNow = pfnAdmissionTick();
         if (verdict == AdmissionVerdict::Skip)
             record.bSkipped = 1;
         else if (verdict == AdmissionVerdict::Retry)
-            record.retry.Set(GetTickCount(), dwAdmissionRetryMs);
+            record.retry.Set(dwNow, dwAdmissionRetryMs);
+        if (verdict == AdmissionVerdict::Retry && decision.bGroupsUnknown)
+            bWarnGroups = record.groupsUnknown.OnStillUnknown(dwNow);
+        else
+            record.groupsUnknown.Clear();
         bLocked = record.bLocked;
     }
+    if (bWarnGroups)
+        ReportServiceEvent(MSG_GROUPS_UNKNOWN, decision.szAccount);
     if (verdict == AdmissionVerdict::Admit && bLocked)
         SetSessionLocked(dwSessionId, 1);
 }
@@ -130,6 +162,7 @@ void Process(ServiceLink& link, const QueuedRequest& r)
     }
     case AdmissionRequest::Logon:
         link.GetOpts().Reload();
+        RetimeSessionThreads();
         AdmitOnWorker(link, r.dwSessionId, 1, 1);
         break;
     case AdmissionRequest::Connect:
@@ -173,6 +206,7 @@ void RetryOnWorker(ServiceLink& link, DWORD dwSessionId)
 
 DWORD AdmissionWorker::DoThreadEx()
 {
+    EnrolServiceThread();
     while (!KVThread::bQuit) {
         QueuedRequest next = {};
         int bRequest = 0, bRetry = 0;
@@ -184,7 +218,7 @@ DWORD AdmissionWorker::DoThreadEx()
                 State().queue.pop_front();
                 bRequest = 1;
             } else {
-                const DWORD dwNow = GetTickCount();
+                const DWORD dwNow = pfnAdmissionTick();
                 for (auto& entry : State().sessions) {
                     if (entry.second.retry.IsReached(dwNow)) {
                         entry.second.retry.Clear();

@@ -35,3 +35,25 @@ int WaitForAdmissionsIdle(DWORD dwTimeoutMs);
 // Milliseconds after which a session that could not be decided (its user or its groups not
 // known yet) is decided again; 15000. Tests shorten it.
 extern DWORD dwAdmissionRetryMs;
+// The worker's clock for its retries and for how long a user's groups have stayed unknown;
+// GetTickCount. Tests put a scripted clock in its place.
+extern DWORD(WINAPI* pfnAdmissionTick)();
+
+// When to warn about a session whose user's groups stay unknown (no domain controller, a
+// failed group query): once after 15 minutes without an answer, then once a day while it
+// lasts. Driven by tick counts; wrap-safe.
+class GroupsUnknownWarning {
+public:
+    static const DWORD dwFirstMs = 15 * 60 * 1000;
+    static const DWORD dwRepeatMs = 24 * 60 * 60 * 1000;
+    // A decision left open because the groups are unknown; nonzero when the warning is due.
+    int OnStillUnknown(DWORD dwNow);
+    // The groups are known, or the session is undecided for another reason.
+    void Clear() { bUnknown = bWarned = 0; }
+
+private:
+    DWORD dwSince = 0;
+    DWORD dwLastWarned = 0;
+    int bUnknown = 0;
+    int bWarned = 0;
+};

@@ -156,7 +156,15 @@ int SetRestartOnFailure(SC_HANDLE hService)
     failure.lpCommand = nullptr;
     failure.cActions = 3;
     failure.lpsaActions = actions;
-    return pfnChangeServiceConfig2W(hService, SERVICE_CONFIG_FAILURE_ACTIONS, &failure) ? 1 : 0;
+    if (!pfnChangeServiceConfig2W(hService, SERVICE_CONFIG_FAILURE_ACTIONS, &failure))
+        return 0;
+    // A service that stops itself with an error is restarted too, where the system has the
+    // flag (Windows Vista on; before it the level is unknown).
+    SERVICE_FAILURE_ACTIONS_FLAG flag = {TRUE};
+    return pfnChangeServiceConfig2W(hService, SERVICE_CONFIG_FAILURE_ACTIONS_FLAG, &flag) ||
+                   GetLastError() == ERROR_INVALID_LEVEL
+               ? 1
+               : 0;
 }
 
 int InstallService(HWND hOwner, int bSilent)

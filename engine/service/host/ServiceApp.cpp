@@ -10,13 +10,19 @@
 #include "engine/service/host/ServiceMain.h"
 #include "engine/service/power/BackgroundThread.h"
 #include "engine/service/session/Signals.h"
+#include "engine/settings/SettingsLock.h"
 #include <versionhelpers.h>
 #include <wtsapi32.h>
 
 namespace {
 
+// The settings lock object, held open for the life of the process.
+HANDLE hSettingsLockObject = nullptr;
+
 void OnInitialise(SERVICE_STATUS* pStatus)
 {
+    if (!hSettingsLockObject)
+        hSettingsLockObject = SettingsLock::OpenObject();
     DWORD nChars = 16;
     if (!GetComputerNameW(szComputerName, &nChars))
         szComputerName[0] = 0;
@@ -28,6 +34,7 @@ void OnInitialise(SERVICE_STATUS* pStatus)
 void OnStart()
 {
     ReportServiceEvent(MSG_SERVICE_STARTED);
+    ClearMonitoringEnded();
     ClearQuit();
     SetThreadSettingsLink(&GetServiceLink());
     StartBackgroundThread(GetServiceLink());
@@ -49,7 +56,8 @@ void OnStop()
 // only the power countdown is stopped here at once. Without a worker the work is done here.
 void OnSessionChange(DWORD dwEventType, const WTSSESSION_NOTIFICATION* pNotification)
 {
-    if (!pNotification)
+    // After control 129 nothing is watched and nobody is admitted until 128 or a start.
+    if (!pNotification || IsMonitoringEnded())
         return;
     DWORD dwSessionId = pNotification->dwSessionId;
     switch (dwEventType) {
@@ -107,10 +115,11 @@ void Dispatch(DWORD dwControl, DWORD dwEventType, void* pEventData, SERVICE_STAT
         OnSessionChange(dwEventType, static_cast<const WTSSESSION_NOTIFICATION*>(pEventData));
         break;
     case KV_CONTROL_RELOAD:
+        ResumeMonitoring(pStatus);
         MonitorAllSessions(1);
         break;
     case KV_CONTROL_END_MONITORING:
-        SignalQuitAndWait();
+        EndAllMonitoring(pStatus);
         break;
     default:
         break;

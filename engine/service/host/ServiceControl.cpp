@@ -87,6 +87,17 @@ int IsServiceRunning()
     return QueryServiceState(&dwState) && dwState == SERVICE_RUNNING;
 }
 
+int IsServiceMonitoringEnded()
+{
+    ScHandle manager, service;
+    if (!OpenKelvane(manager, service, SERVICE_QUERY_STATUS))
+        return 0;
+    SERVICE_STATUS status = {};
+    return QueryServiceStatus(service, &status) && status.dwCurrentState == SERVICE_RUNNING &&
+           status.dwWin32ExitCode == ERROR_SERVICE_SPECIFIC_ERROR &&
+           status.dwServiceSpecificExitCode == KV_EXIT_MONITORING_ENDED;
+}
+
 int StopServiceAndWait(SC_HANDLE hService)
 {
     SERVICE_STATUS status = {};

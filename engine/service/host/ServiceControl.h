@@ -23,6 +23,8 @@ public:
 // Current state (SERVICE_STOPPED ... SERVICE_PAUSED) of the service; nonzero when read.
 int QueryServiceState(DWORD* pdwState);
 int IsServiceRunning();
+// Nonzero when the service runs in the state "monitoring ended" (KV_EXIT_MONITORING_ENDED).
+int IsServiceMonitoringEnded();
 // Stops a running service and waits up to 10 s; nonzero when it is stopped afterwards. A
 // service that is starting or stopping is not waited for. After the stop it also waits up to
 // 10 s for the service's process to end, so that its files are no longer in use.

@@ -7,6 +7,7 @@
 #include "engine/service/power/BackgroundThread.h"
 #include "engine/service/host/EventLog.h"
 #include "engine/service/session/Monitoring.h"
+#include "engine/service/session/ServiceThreads.h"
 #include "engine/service/session/Signals.h"
 #include "engine/service/session/MonitorSignals.h"
 #include <vector>
@@ -14,6 +15,12 @@
 
 SharedOpts serviceOpts(0, ReportClampedSettings);
 wchar_t szComputerName[16] = L"";
+
+namespace {
+
+volatile LONG bMonitoringEnded = 0;
+
+}  // namespace
 
 namespace {
 
@@ -87,7 +94,46 @@ void SignalQuitAndWait()
 {
     SetMonitoringQuit(1);
     SetQuitEvent(1);
-    // The threads wake on the quit flag and end at once; the wait gives up after 5 s.
+    // The threads wake on the quit flag and end at once; the wait gives up after 5 s. Their
+    // objects go a moment before the threads return: the threads are waited for as well,
+    // within the same limit.
+    const DWORD dwStart = GetTickCount();
     for (int i = 0; i < 500 && AnyServiceThreadLeft(); ++i)
         Sleep(10);
+    const DWORD dwElapsed = GetTickCount() - dwStart;
+    WaitForServiceThreads(dwElapsed < 5000 ? 5000 - dwElapsed : 0);
+}
+
+int IsMonitoringEnded()
+{
+    return bMonitoringEnded != 0;
+}
+
+void EndAllMonitoring(SERVICE_STATUS* pStatus)
+{
+    InterlockedExchange(&bMonitoringEnded, 1);
+    SignalQuitAndWait();
+    if (pStatus) {
+        pStatus->dwWin32ExitCode = ERROR_SERVICE_SPECIFIC_ERROR;
+        pStatus->dwServiceSpecificExitCode = KV_EXIT_MONITORING_ENDED;
+    }
+}
+
+int ResumeMonitoring(SERVICE_STATUS* pStatus)
+{
+    if (!InterlockedExchange(&bMonitoringEnded, 0))
+        return 0;
+    ClearQuit();
+    if (pStatus) {
+        pStatus->dwWin32ExitCode = 0;
+        pStatus->dwServiceSpecificExitCode = 0;
+    }
+    StartBackgroundThread(GetServiceLink());
+    StartAdmissionWorker(GetServiceLink());
+    return 1;
+}
+
+void ClearMonitoringEnded()
+{
+    InterlockedExchange(&bMonitoringEnded, 0);
 }

@@ -36,7 +36,22 @@ void SetMonitoringQuit(int bQuit);
 // Clears the quit flag and the quit event for a new start.
 void ClearQuit();
 // Sets the quit flag and the quit event, then waits in 10 ms steps, at most 5 s, until no
-// per-session thread, no background thread and no admission worker is left.
+// per-session thread, no background thread and no admission worker is left, and then, within
+// the same 5 s, until their threads have returned (WaitForServiceThreads).
 void SignalQuitAndWait();
 // Nonzero while a per-session thread, the background thread or the admission worker exists.
 int AnyServiceThreadLeft();
+
+// The state "monitoring ended": entered by control 129 (EndAllMonitoring), left by control 128
+// (ResumeMonitoring) and by a start of the service. While it lasts no session is admitted and
+// no service thread runs.
+int IsMonitoringEnded();
+// Ends every service thread (SignalQuitAndWait) and enters the state; pStatus, the status
+// record that the control handler reports next, then carries KV_EXIT_MONITORING_ENDED.
+void EndAllMonitoring(SERVICE_STATUS* pStatus);
+// Leaves the state when it holds: clears the quit flag, starts the background thread and
+// the admission worker again and clears the exit codes in pStatus (may be null). Nonzero
+// when the state was left.
+int ResumeMonitoring(SERVICE_STATUS* pStatus);
+// Marks the state left at a start of the service, which starts the threads itself.
+void ClearMonitoringEnded();

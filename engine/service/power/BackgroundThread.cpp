@@ -6,6 +6,7 @@
 #include "engine/service/host/EventLog.h"
 #include "engine/service/session/KVThread.h"
 #include "engine/service/session/Monitoring.h"
+#include "engine/service/session/ServiceThreads.h"
 #include "engine/service/power/PowerCountdown.h"
 #include "foundation/CritSec.h"
 #include <userenv.h>
@@ -134,6 +135,7 @@ void KVThreadBkg::OnTimeout()
 
 DWORD KVThreadBkg::DoThreadEx()
 {
+    EnrolServiceThread();
     int bRegistered = 0;
     if (policyChanged.CreateOrOpen(nullptr, 0, 0, 0, nullptr))
         bRegistered = SystemApi::RegisterGPNotification(policyChanged.hObject, TRUE);

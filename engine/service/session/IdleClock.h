@@ -24,8 +24,14 @@ DWORD NextIdleWaitMs(DWORD dwNow, DWORD dwLastActivity, unsigned long long qwTim
 // beyond the range of the tick count is never reached.
 class IdleClock {
 public:
-    // The clock counts from dwNow; T and M are read once, here.
+    // The clock counts from dwNow with T and M; Retime changes them later.
     IdleClock(long long nTimeoutMinutes, long long nMessageTimeoutMinutes, DWORD dwNow);
+
+    // New settings for a running clock: due times are counted again from the last activity.
+    // A warned clock keeps the warning time it was told until activity withdraws the warning;
+    // the new M applies from the next warning on. An unwarned clock that the new T puts past
+    // its threshold is warned at the next OnTimeout (never logged off without a warning).
+    void Retime(long long nTimeoutMinutes, long long nMessageTimeoutMinutes, DWORD dwNow);
 
     // Activity reported: the clock restarts and the warning is withdrawn.
     void OnActivity(DWORD dwNow);
@@ -33,16 +39,22 @@ public:
     DWORD GetWaitMs(DWORD dwNow) const;
     // A wait ran out. bEnable is the "Enable" option at this moment.
     IdleStep OnTimeout(DWORD dwNow, int bEnable);
-    // After Threshold: nonzero bActive warns (the warning time runs from dwNow) and returns
-    // Wait; an inactive session (for example disconnected) returns Logoff without a warning.
+    // After Threshold: nonzero bActive warns (the warning time, the current M, runs from
+    // dwNow) and returns Wait; an inactive session (for example disconnected) returns Logoff
+    // without a warning.
     IdleStep OnThreshold(DWORD dwNow, int bActive);
 
     int IsWarned() const { return bWarned; }
+    // The minutes of M that a warning given now tells and applies.
+    long long GetMessageTimeoutMinutes() const { return nWarnMinutes; }
     DWORD GetLastActivity() const { return dwLastActivity; }
 
 private:
     unsigned long long qwTimeout;
-    unsigned long long qwMessageTimeout;
+    unsigned long long qwMessageTimeout;  // M of the next warning
+    long long nWarnMinutes;  // M in minutes
+    unsigned long long qwWarnedSpan = 0;  // M of the warning given, while warned
     DWORD dwLastActivity;
     int bWarned = 0;
+    int bWarnDue = 0;  // a retime put the threshold in the past: warn at the next look
 };

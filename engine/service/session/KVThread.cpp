@@ -2,17 +2,22 @@
 #include "engine/service/session/KVThread.h"
 #include "engine/service/host/EventLog.h"
 #include "engine/service/session/IdleClock.h"
+#include "engine/service/session/ServiceThreads.h"
 #include "engine/service/session/Signals.h"
 #include "foundation/ProductInfo.h"
 
 CSList KVThread::list;
 CritSec KVThread::critSec;
 volatile LONG KVThread::bQuit = 0;
+volatile LONG KVThread::nSettingsRound = 0;
 KVThreadOps* KVThread::pOps = &GetSystemThreadOps();
 
 namespace {
 
 const int kStartAttempts = 11;
+// Address space reserved for each per-session thread's stack: small, so that a 32-bit
+// service has room for the threads of hundreds of sessions.
+const unsigned kSessionStackReserve = 256 * 1024;
 const DWORD kStartRetryMs = 1000;
 // Signals that cannot be made are tried again this many retry pauses later.
 const int kSignalRetrySteps = 15;
@@ -29,9 +34,28 @@ struct OwnedHandle {
 
 }  // namespace
 
+int IsSameSession(const KVSessionIdentity& admitted, const KVSessionIdentity& now)
+{
+    if (!admitted.szUser[0])
+        return 1;
+    if (CompareStringW(LOCALE_INVARIANT, NORM_IGNORECASE, admitted.szUser, -1, now.szUser, -1) != CSTR_EQUAL ||
+        CompareStringW(LOCALE_INVARIANT, NORM_IGNORECASE, admitted.szDomain, -1, now.szDomain, -1) != CSTR_EQUAL)
+        return 0;
+    return !admitted.llLogonTime || !now.llLogonTime || admitted.llLogonTime == now.llLogonTime;
+}
+
 KVThread::KVThread(DWORD dwSession) : CSThreadEx(1), dwSessionId(dwSession)
 {
+    uStackReserve = kSessionStackReserve;
     hWake = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    if (!pOps->QuerySessionIdentity(dwSessionId, admitted))
+        admitted = KVSessionIdentity();
+}
+
+int KVThread::IsAdmittedSessionNow()
+{
+    KVSessionIdentity now;
+    return pOps->QuerySessionIdentity(dwSessionId, now) && IsSameSession(admitted, now);
 }
 
 KVThread::~KVThread()
@@ -123,10 +147,11 @@ int KVThread::StartRole(const wchar_t* pszSwitch, const KVMonitorSignals* pSigna
     }
 }
 
-void KVThread::Warn()
+void KVThread::Warn(long nMessageTimeout)
 {
     KVWarningOptions opts;
     pOps->ReadWarningOptions(opts);
+    opts.nMessageTimeout = nMessageTimeout;
     const int bLockedNow = bLocked != 0;
 
     int nStringId = 0;
@@ -159,6 +184,7 @@ int KVThread::DoLogoffSession()
 
 DWORD KVThread::DoThreadEx()
 {
+    EnrolServiceThread();
     if (HasEarlierTwin())
         return 0;
     OwnedHandle idle, cancel;
@@ -172,6 +198,7 @@ DWORD KVThread::DoThreadEx()
     signals.ah[KV_SIGNAL_SERVICE] = GetCurrentProcess();
 
     long nTimeout = 0, nMessageTimeout = 0;
+    LONG nRound = nSettingsRound;
     pOps->ReadTimeouts(&nTimeout, &nMessageTimeout);
     IdleClock clock(nTimeout, nMessageTimeout, pOps->GetTickCount());
     const HANDLE ahWait[3] = {idle.h, cancel.h, hWake};
@@ -190,6 +217,11 @@ DWORD KVThread::DoThreadEx()
         int bRestartMonitor = 0;
         DWORD dwMinWaitMs = 0;
         while (bRunning && !bRestartMonitor && !ShouldStop()) {
+            if (nRound != nSettingsRound) {
+                nRound = nSettingsRound;
+                pOps->ReadTimeouts(&nTimeout, &nMessageTimeout);
+                clock.Retime(nTimeout, nMessageTimeout, pOps->GetTickCount());
+            }
             DWORD dwWaitMs = clock.GetWaitMs(pOps->GetTickCount());
             if (dwWaitMs < dwMinWaitMs)
                 dwWaitMs = dwMinWaitMs;
@@ -199,14 +231,26 @@ DWORD KVThread::DoThreadEx()
                 ResetEvent(idle.h);
                 clock.OnActivity(pOps->GetTickCount());
             } else if (dwWait == WAIT_OBJECT_0 + 1) {
-                bRunning = 0;
+                // The monitor's word that the session ends is only a hint: a session that is
+                // still the one admitted is watched on with a new monitor.
+                if (IsAdmittedSessionNow()) {
+                    pOps->PauseBeforeRetry(kStartRetryMs, hWake);
+                    bRestartMonitor = 1;
+                } else {
+                    bRunning = 0;
+                }
             } else if (dwWait == WAIT_TIMEOUT) {
                 const DWORD dwNow = pOps->GetTickCount();
                 IdleStep step = clock.OnTimeout(dwNow, pOps->IsEnabled());
+                if ((step == IdleStep::Threshold || step == IdleStep::Logoff) && !IsAdmittedSessionNow()) {
+                    // The session has gone, or its id now belongs to another logon.
+                    bRunning = 0;
+                    break;
+                }
                 if (step == IdleStep::Threshold) {
                     step = clock.OnThreshold(dwNow, pOps->IsSessionActive(dwSessionId));
                     if (step == IdleStep::Wait)
-                        Warn();
+                        Warn(static_cast<long>(clock.GetMessageTimeoutMinutes()));
                 }
                 if (step == IdleStep::Disabled || step == IdleStep::DisabledOverdue) {
                     ReportServiceEvent(MSG_NOT_ENABLED_IDLE, szUserName);

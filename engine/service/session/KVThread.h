@@ -26,8 +26,14 @@ public:
     static volatile LONG bQuit;
     // What the threads ask of the system; tests replace it while no thread runs.
     static KVThreadOps* pOps;
+    // Counts the reloads of the settings (RetimeSessionThreads): a thread that sees it change
+    // reads "Timeout" and "MessageTimeout" again and retimes its clock.
+    static volatile LONG nSettingsRound;
+    // Who was logged on in the session when the object was made (at admission).
+    KVSessionIdentity admitted;
 
-    // bAutoDelete set: after Start nobody holds the object; its thread deletes it.
+    // bAutoDelete set: after Start nobody holds the object; its thread deletes it. Reads the
+    // session's identity into admitted.
     explicit KVThread(DWORD dwSession);
     // Removes the object from list under critSec.
     ~KVThread() override;
@@ -55,7 +61,10 @@ private:
     int MakeSignals(HANDLE* phIdle, HANDLE* phCancel, HANDLE* phQuit);
     // Starts the role (kMonitorSwitch or kWarningSwitch) in the session: 11 attempts, 1 s apart.
     int StartRole(const wchar_t* pszSwitch, const KVMonitorSignals* pSignals);
-    void Warn();
+    // Warns with nMessageTimeout, the minutes that the clock applies, as the text's number.
+    void Warn(long nMessageTimeout);
+    // Nonzero while the session exists and is still the one admitted (IsSameSession).
+    int IsAdmittedSessionNow();
     int ShouldStop() const;
     // Nonzero when an earlier thread that is not ending watches this session already.
     int HasEarlierTwin();

@@ -13,6 +13,19 @@ struct KVWarningOptions {
     wchar_t szMessageTextIfLocked[kWarningTextChars] = {};
 };
 
+// Who is logged on in a session, as the terminal-services query reports it.
+const int kSessionNameChars = 260;
+struct KVSessionIdentity {
+    wchar_t szDomain[kSessionNameChars] = {};
+    wchar_t szUser[kSessionNameChars] = {};
+    long long llLogonTime = 0;  // FILETIME of the logon; 0 where the system gives none
+};
+
+// Nonzero when now is the session that was admitted: the same user and domain (ignoring
+// case) and, where both give one, the same logon time. An admitted identity with no user
+// (it could not be read) matches every session that still exists.
+int IsSameSession(const KVSessionIdentity& admitted, const KVSessionIdentity& now);
+
 class KVThreadOps {
 public:
     virtual ~KVThreadOps() = default;
@@ -45,9 +58,22 @@ public:
     virtual int SendSessionMessage(DWORD dwSessionId, const wchar_t* pszTitle, const wchar_t* pszText,
                                    DWORD dwTimeoutSeconds) = 0;
     virtual int LogoffSession(DWORD dwSessionId) = 0;
+    // The session's identity now; 0 when the session no longer exists. The default, for
+    // fakes that script no sessions, says that it exists and knows nobody.
+    virtual int QuerySessionIdentity(DWORD dwSessionId, KVSessionIdentity& id)
+    {
+        (void)dwSessionId;
+        id = KVSessionIdentity();
+        return 1;
+    }
     // Full path of the service's executable.
     virtual int GetExePath(wchar_t* pszPath, int nPathChars) = 0;
 };
+
+// The session's user and domain, and its logon time, as the system reports them: the session
+// record where the system has it, else the user and domain alone (no logon time). 0 when
+// neither could be read; what could not be read stays empty.
+int ReadSessionAccount(DWORD dwSessionId, KVSessionIdentity& id);
 
 // The operations of the running service; the process's one instance.
 KVThreadOps& GetSystemThreadOps();

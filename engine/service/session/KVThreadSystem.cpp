@@ -49,6 +49,28 @@ int GetPrimaryToken(DWORD dwSessionId, TokenHandle& primary)
     return 1;
 }
 
+void CopyName(wchar_t* pszDst, const wchar_t* pszSrc, size_t nSrcChars)
+{
+    size_t n = 0;
+    while (n < nSrcChars && n < kSessionNameChars - 1 && pszSrc[n])
+        n++;
+    wmemcpy(pszDst, pszSrc, n);
+    pszDst[n] = 0;
+}
+
+// One string of the session; 0 when the query failed.
+int QuerySessionString(DWORD dwSessionId, WTS_INFO_CLASS infoClass, wchar_t* pszDst)
+{
+    wchar_t* pBuf = nullptr;
+    DWORD cb = 0;
+    if (!WtsApi32::WTSQuerySessionInformationW(WTS_CURRENT_SERVER_HANDLE, dwSessionId, infoClass, &pBuf, &cb))
+        return 0;
+    if (pBuf)
+        CopyName(pszDst, pBuf, cb / sizeof(wchar_t));
+    WtsApi32::WTSFreeMemory(pBuf);
+    return 1;
+}
+
 class SystemThreadOps : public KVThreadOps {
 public:
     DWORD GetTickCount() override { return ::GetTickCount(); }
@@ -122,6 +144,20 @@ public:
         return WtsApi32::WTSLogoffSession(WTS_CURRENT_SERVER_HANDLE, dwSessionId, FALSE);
     }
 
+    // A session whose connect state cannot be read no longer exists.
+    int QuerySessionIdentity(DWORD dwSessionId, KVSessionIdentity& id) override
+    {
+        id = KVSessionIdentity();
+        wchar_t* pBuf = nullptr;
+        DWORD cb = 0;
+        if (!WtsApi32::WTSQuerySessionInformationW(WTS_CURRENT_SERVER_HANDLE, dwSessionId, WTSConnectState, &pBuf,
+                                                   &cb))
+            return 0;
+        WtsApi32::WTSFreeMemory(pBuf);
+        ReadSessionAccount(dwSessionId, id);
+        return 1;
+    }
+
     int GetExePath(wchar_t* pszPath, int nPathChars) override
     {
         DWORD n = GetModuleFileNameW(KVModule::hExe, pszPath, static_cast<DWORD>(nPathChars));
@@ -135,6 +171,26 @@ public:
 };
 
 }  // namespace
+
+int ReadSessionAccount(DWORD dwSessionId, KVSessionIdentity& id)
+{
+    id = KVSessionIdentity();
+    wchar_t* pBuf = nullptr;
+    DWORD cb = 0;
+    if (WtsApi32::WTSQuerySessionInformationW(WTS_CURRENT_SERVER_HANDLE, dwSessionId, WTSSessionInfo, &pBuf, &cb)) {
+        if (pBuf && cb >= sizeof(WTSINFOW)) {
+            const WTSINFOW* pInfo = reinterpret_cast<const WTSINFOW*>(pBuf);
+            CopyName(id.szDomain, pInfo->Domain, sizeof(pInfo->Domain) / sizeof(wchar_t));
+            CopyName(id.szUser, pInfo->UserName, sizeof(pInfo->UserName) / sizeof(wchar_t));
+            id.llLogonTime = pInfo->LogonTime.QuadPart;
+        }
+        WtsApi32::WTSFreeMemory(pBuf);
+        return 1;
+    }
+    const int bDomain = QuerySessionString(dwSessionId, WTSDomainName, id.szDomain);
+    const int bUser = QuerySessionString(dwSessionId, WTSUserName, id.szUser);
+    return bDomain || bUser;
+}
 
 KVThreadOps& GetSystemThreadOps()
 {

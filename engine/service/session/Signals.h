@@ -11,6 +11,9 @@ extern const wchar_t kServiceName[];
 // User-defined service controls, sent with SERVICE_USER_DEFINED_CONTROL access.
 const DWORD KV_CONTROL_RELOAD = 128;          // reload the settings, admit sessions without a thread
 const DWORD KV_CONTROL_END_MONITORING = 129;  // end every monitor and service thread; keep running
+// While monitoring has ended (after 129, until 128 or a start), the running service reports
+// ERROR_SERVICE_SPECIFIC_ERROR as its Win32 exit code with this service-specific code.
+const DWORD KV_EXIT_MONITORING_ENDED = 129;
 
 // The signals a monitor shares with the service that started it. They have no names, so no
 // other account can create one first, open one or keep one set: the service creates them

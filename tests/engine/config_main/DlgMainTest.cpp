@@ -30,8 +30,7 @@ void SetCheck(HWND hDlg, int nId, bool bOn)
     SendDlgItemMessageW(hDlg, nId, BM_SETCHECK, bOn ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
-const wchar_t kSaved[] = L"The settings have been saved successfully.\n\nAttention: In order for the new settings to take "
-                         L"effect, any currently active user must log off and then log back on.";
+const wchar_t kSaved[] = L"The settings have been saved successfully.";
 
 // The saved message (an extended box with the check box): ticks the box when asked, then OK.
 std::wstring AnswerSaved(HWND hMain, bool bTick)

@@ -25,6 +25,8 @@ StatusFacts Monitoring(DWORD dwNow)
 TEST_F(StatusPanelTest, LinesForTargetServiceAndSettings)
 {
     const std::wstring kPolicy = L"Use Group Policy on the server to manage the Kelvane settings on this computer.";
+    const wchar_t* const kEnded = L"Kelvane has <red>ended all monitoring</red> on this computer. Apply the settings "
+                                  L"or restart the service to monitor again.";
     struct Case {
         const char* pszWhat;
         const wchar_t* pszGPO;
@@ -32,6 +34,7 @@ TEST_F(StatusPanelTest, LinesForTargetServiceAndSettings)
         const wchar_t* pszLine1;
         std::wstring strLine2;
         int bLink;
+        int bEnded = 0;  // the running service has ended all monitoring
     } cases[] = {
         {"GPO, whatever the service", L"LDAP://CN={31B2F340},CN=Policies", 0, 0, 1, 0, 0, 0, L"Managing the GPO:",
          L"LDAP://CN={31B2F340},CN=Policies", 0},
@@ -49,12 +52,17 @@ TEST_F(StatusPanelTest, LinesForTargetServiceAndSettings)
          L"Not monitoring the current user because it's excluded in the settings.", 0},
         {"monitoring with the CPU box", nullptr, 1, 1, 0, 1, 37, 1, L"Monitoring this computer. CPU load: 37%", L"", 0},
         {"monitoring, policy-managed", nullptr, 1, 1, 1, 0, 0, 1, L"Monitoring this computer.", L"", 0},
+        {"monitoring ended", nullptr, 1, 1, 0, 1, 37, 1, kEnded, L"", 0, 1},
+        {"monitoring ended, not enabled", nullptr, 1, 0, 1, 0, 0, 0, kEnded, L"", 0, 1},
+        {"monitoring ended, GPO target", L"LDAP://CN={31B2F340}", 1, 1, 0, 0, 0, 0, L"Managing the GPO:",
+         L"LDAP://CN={31B2F340}", 0, 1},
     };
     for (const Case& c : cases) {
         StatusPanel panel(1000);
         StatusFacts f;
         f.pszGPOPath = c.pszGPO;
         f.bServiceRunning = c.bRunning;
+        f.bMonitoringEnded = c.bEnded;
         f.bEnable = c.bEnable;
         f.bPolicy = c.bPolicy;
         f.bCpuChecked = c.bCpu;

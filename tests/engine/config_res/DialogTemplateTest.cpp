@@ -268,7 +268,7 @@ TEST(ConfigStrings, NumberedMessages)
     } strings[] = {
         {2, L"This computer is not configured to '%s'. Are you sure you want to use this option anyway?"},
         {3, L"This option requires a computer running Windows Vista, 7, 8, 10 or later. It is not available on Windows XP computers, sorry."},
-        {18, L"The settings have been saved successfully.\n\nAttention: In order for the new settings to take effect, any currently active user must log off and then log back on."},
+        {18, L"The settings have been saved successfully."},
         {19, L"An error occurred while saving the settings."},
         {21, L"You must select at least one of the 'What to monitor' options.\n\nIf you don't want to monitor anything, clear the 'Enable Kelvane' option."},
         {22, L"Use Group Policy on the server to manage the Kelvane settings on this computer."},

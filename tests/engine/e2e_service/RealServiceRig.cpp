@@ -115,7 +115,27 @@ int CountProcessStarts(long long nMark, const std::string& needle)
     return n;
 }
 
+namespace {
+
+bool WritePolicySettings(const std::vector<std::wstring>& users, const std::vector<std::wstring>& excluded,
+                         long nTimeout, long nMessageTimeout);
+
+}  // namespace
+
 bool WriteOneMinuteSettings(const std::vector<std::wstring>& users, const std::vector<std::wstring>& excluded)
+{
+    return WritePolicySettings(users, excluded, 1, 1);
+}
+
+bool WriteSettings(const std::vector<std::wstring>& users, long nTimeout, long nMessageTimeout)
+{
+    return WritePolicySettings(users, {}, nTimeout, nMessageTimeout);
+}
+
+namespace {
+
+bool WritePolicySettings(const std::vector<std::wstring>& users, const std::vector<std::wstring>& excluded,
+                         long nTimeout, long nMessageTimeout)
 {
     AppInstance app(GetModuleHandleW(nullptr), nullptr);
     app.SetAppRootKey(kProductRootKey);
@@ -123,8 +143,8 @@ bool WriteOneMinuteSettings(const std::vector<std::wstring>& users, const std::v
     MyOpts opts;
     opts.Reset();
     opts.bEnable = 1;
-    opts.nIdleTimeout = 1;
-    opts.nMsgTimeout = 1;
+    opts.nIdleTimeout = nTimeout;
+    opts.nMsgTimeout = nMessageTimeout;
     opts.bFullScreen = 0;
     opts.bMonitorCPU = 0;
     opts.bShutdown = 0;
@@ -138,6 +158,8 @@ bool WriteOneMinuteSettings(const std::vector<std::wstring>& users, const std::v
     ProductInfo::LeaveApp(&app);
     return bWritten != 0;
 }
+
+}  // namespace
 
 void RemoveSettings()
 {

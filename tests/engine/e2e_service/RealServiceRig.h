@@ -25,6 +25,8 @@ int CountProcessStarts(long long nMark, const std::string& needle);
 // processor or power monitoring, "ApplyTo" the users (everyone when empty), "Exclude" the
 // excluded names.
 bool WriteOneMinuteSettings(const std::vector<std::wstring>& users, const std::vector<std::wstring>& excluded = {});
+// The same with other "Timeout" and "MessageTimeout" minutes.
+bool WriteSettings(const std::vector<std::wstring>& users, long nTimeout, long nMessageTimeout);
 // Empties the product key: its values (the preferences among them) and its subkeys.
 void RemoveSettings();
 

@@ -18,6 +18,12 @@ struct Script {
     DWORD dwEnableOffFrom = 0xFFFFFFFF;  // "Enable" off from this offset on
     DWORD dwEnableOffUntil = 0xFFFFFFFF;
     DWORD dwEnd = 60 * kMin;
+    // Reloads: at the offset, the clock is retimed with these minutes.
+    struct Retime {
+        DWORD dwAt;
+        long long nTimeout, nMessageTimeout;
+    };
+    std::vector<Retime> retimes;
 };
 
 // Runs the wait loop of a session in one-second steps and writes down what it did, as
@@ -29,6 +35,10 @@ std::vector<std::string> RunSession(const Script& s)
     size_t nextActivity = 0;
     for (DWORD t = 1000; t <= s.dwEnd; t += 1000) {
         const DWORD dwNow = s.dwStart + t;
+        for (const Script::Retime& r : s.retimes) {
+            if (r.dwAt == t)
+                clock.Retime(r.nTimeout, r.nMessageTimeout, dwNow);
+        }
         if (nextActivity < s.activity.size() && s.activity[nextActivity] == t) {
             clock.OnActivity(dwNow);
             nextActivity++;
@@ -40,7 +50,7 @@ std::vector<std::string> RunSession(const Script& s)
         if (step == IdleStep::Threshold) {
             step = clock.OnThreshold(dwNow, s.bActive);
             if (step == IdleStep::Wait) {
-                log.push_back("Warn" + at);
+                log.push_back("Warn" + at + (s.retimes.empty() ? "" : "/" + std::to_string(clock.GetMessageTimeoutMinutes())));
                 EXPECT_TRUE(clock.IsWarned());
             }
         }
@@ -80,6 +90,38 @@ TEST(IdleClock, InactiveSessionAtTheThresholdIsLoggedOffWithoutWarning)
     Script s{10, 5};
     s.bActive = 0;
     EXPECT_EQ((Log{"Logoff@600"}), RunSession(s));
+}
+
+// Reloads of a running clock ("Timeout" 10 and "MessageTimeout" 5 at the start): due times
+// are counted again from the last activity, a warning given keeps the time it told, and each
+// warning applies the M it names ("Warn@<seconds>/<M>").
+TEST(IdleClock, RetimeCountsAgainFromTheLastActivityAndAWarningKeepsItsTime)
+{
+    struct Row {
+        const char* pszCase;
+        std::vector<Script::Retime> retimes;
+        std::vector<DWORD> activity;
+        Log expected;
+    } rows[] = {
+        {"Timeout lowered", {{2 * kMin, 5, 5}}, {}, {"Warn@300/5", "Logoff@600"}},
+        {"Timeout raised", {{2 * kMin, 20, 5}}, {}, {"Warn@1200/5", "Logoff@1500"}},
+        {"Timeout lowered below the idle time: warned at once, not logged off",
+         {{8 * kMin, 1, 5}}, {}, {"Warn@480/5", "Logoff@780"}},
+        {"counted from the last activity", {{7 * kMin, 5, 5}}, {4 * kMin}, {"Warn@540/5", "Logoff@840"}},
+        {"MessageTimeout raised before the warning", {{kMin, 10, 20}}, {}, {"Warn@600/20", "Logoff@1800"}},
+        {"MessageTimeout raised while warned", {{11 * kMin, 10, 20}}, {}, {"Warn@600/5", "Logoff@900"}},
+        {"MessageTimeout lowered while warned", {{11 * kMin, 10, 1}}, {}, {"Warn@600/5", "Logoff@900"}},
+        {"the new MessageTimeout from the next warning on", {{11 * kMin, 10, 2}}, {12 * kMin},
+         {"Warn@600/5", "Warn@1320/2", "Logoff@1440"}},
+        {"MessageTimeout 0 from a reload: logged off at the timeout", {{kMin, 10, 0}}, {}, {"Logoff@600"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.pszCase);
+        Script s{10, 5};
+        s.retimes = row.retimes;
+        s.activity = row.activity;
+        EXPECT_EQ(row.expected, RunSession(s));
+    }
 }
 
 TEST(IdleClock, IdleTimePastTimeoutPlusMessageTimeoutLogsOffAtOnce)

@@ -190,3 +190,24 @@ int FakeThreadOps::GetExePath(wchar_t* pszPath, int nPathChars)
     wcsncpy(pszPath, L"C:\\Program Files\\Kelvane\\KV64.EXE", static_cast<size_t>(nPathChars));
     return 1;
 }
+
+int FakeThreadOps::QuerySessionIdentity(DWORD dwSessionId, KVSessionIdentity& id)
+{
+    if (bSystemIdentity)
+        return GetSystemThreadOps().QuerySessionIdentity(dwSessionId, id);
+    id = KVSessionIdentity();
+    CritSecLock lock(critSec);
+    if (bSessionGone)
+        return 0;
+    wcsncpy(id.szUser, sUser.c_str(), kSessionNameChars - 1);
+    wcscpy(id.szDomain, L"CORP");
+    id.llLogonTime = llLogonTime;
+    return 1;
+}
+
+void FakeThreadOps::SetIdentity(const std::wstring& user, long long llLogon)
+{
+    CritSecLock lock(critSec);
+    sUser = user;
+    llLogonTime = llLogon;
+}

@@ -40,6 +40,12 @@ public:
     // Waits pass to the system whole: the thread really sleeps as long as it asks.
     volatile LONG bRealWaits = 0;
     KVWarningOptions warning;
+    // Who the terminal-services query finds in every session; bSessionGone: no session.
+    // bSystemIdentity: the system's query answers instead (the stand-in's sessions).
+    volatile LONG bSessionGone = 0;
+    volatile LONG bSystemIdentity = 0;
+    std::wstring sUser = L"anna";
+    long long llLogonTime = 5000;
     // The quit event the threads get; the fake's own, made as the service makes its own.
     HANDLE hQuit = CreateSignalEvent(1);
 
@@ -84,6 +90,9 @@ public:
                            DWORD dwTimeoutSeconds) override;
     int LogoffSession(DWORD dwSessionId) override;
     int GetExePath(wchar_t* pszPath, int nPathChars) override;
+    int QuerySessionIdentity(DWORD dwSessionId, KVSessionIdentity& id) override;
+    // Another logon in every session from now on (bSessionGone 0).
+    void SetIdentity(const std::wstring& user, long long llLogon);
 
 private:
     void Record(const std::wstring& call);

@@ -136,7 +136,7 @@ TEST_F(KVThreadTest, WarningRouteFollowsLockAndFullScreen)
         SCOPED_TRACE(row.pszExpected);
         FakeThreadOps local;
         local.warning.bFullScreen = row.bFullScreen;
-        local.warning.nMessageTimeout = 2;
+        local.nMessageTimeout = 2;
         wcscpy(local.warning.szMessageText, L"Plain: %d min");
         wcscpy(local.warning.szMessageTextIfLocked, L"Locked: %d min");
         KVThread::pOps = &local;
@@ -167,7 +167,7 @@ TEST_F(KVThreadTest, BuiltInTextIsUsedWhenTheSettingIsEmpty)
     ASSERT_NE(nullptr, hEngine);
     HINSTANCE hSaved = KVModule::hEngine;
     KVModule::hEngine = hEngine;
-    ops.warning.nMessageTimeout = 7;
+    ops.nMessageTimeout = 7;
     Admit(71011);
     ASSERT_TRUE(MonitorStarted());
     At(10 * kMin);
@@ -235,6 +235,7 @@ TEST_F(KVThreadTest, CancelEventEndsTheThreadWithoutLogoffOrEvent)
     ASSERT_TRUE(MonitorStarted());
     At(12 * kMin);  // warned
     ASSERT_TRUE(WaitUntil([&] { return ops.CountCalls(L"message ") == 1; }));
+    InterlockedExchange(&ops.bSessionGone, 1);  // the session has ended
     SetCancel(71007);
     ASSERT_TRUE(Ended());
     At(60 * kMin);
@@ -513,6 +514,159 @@ TEST_F(KVThreadTest, ADueTimeThatFallsWhileACappedWaitRunsIsMet)
                 EXPECT_EQ(60000u, dwMs);
         }
         KVThread::pOps = &ops;
+    }
+}
+
+// A reload while a session is watched: the thread takes the new "Timeout" and
+// "MessageTimeout", counts its due times again from the last activity, and a warning already
+// given keeps the time that it told. Times in minutes after the admission; M is 5 until the
+// reload.
+TEST_F(KVThreadTest, AReloadRetimesTheRunningThreadAndAGivenWarningKeepsItsTime)
+{
+    struct Row {
+        const char* pszCase;
+        DWORD dwReloadAt;
+        long nTimeout, nMessageTimeout;
+        DWORD dwWarnAt, dwLogoffAt;
+        const wchar_t* pszText;  // of the warning: the number of minutes and the seconds shown
+    } rows[] = {
+        {"Timeout lowered before the warning", 1, 2, 5, 2, 7, L"off in 5 min|300"},
+        {"Timeout lowered below the idle time so far: warned at once", 5, 1, 5, 5, 10, L"off in 5 min|300"},
+        {"MessageTimeout raised before the warning", 1, 10, 30, 10, 40, L"off in 30 min|1800"},
+        {"MessageTimeout raised while warned", 12, 10, 30, 10, 15, L"off in 5 min|300"},
+        {"MessageTimeout lowered while warned", 12, 10, 1, 10, 15, L"off in 5 min|300"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.pszCase);
+        FakeThreadOps local;
+        local.nTimeout = 10;
+        local.nMessageTimeout = 5;
+        local.warning.nMessageTimeout = 99;  // what the warning options would say: not used
+        wcscpy(local.warning.szMessageText, L"off in %d min");
+        KVThread::pOps = &local;
+        Admit(71020);
+        ASSERT_TRUE(WaitUntil([&] { return local.CountCalls(L"start ") == 1; }));
+        DWORD dwMessageAt = 0, dwLogoffAt = 0;
+        for (DWORD dwMin = 1; dwMin <= 45 && !dwLogoffAt; ++dwMin) {
+            local.SetTick(1000 + dwMin * kMin);
+            local.WaitPolls(3);
+            if (dwMin == row.dwReloadAt) {
+                local.nTimeout = row.nTimeout;
+                local.nMessageTimeout = row.nMessageTimeout;
+                RetimeSessionThreads();
+                local.WaitPolls(3);
+            }
+            if (!dwMessageAt && local.CountCalls(L"message ") == 1)
+                dwMessageAt = dwMin;
+            if (local.CountCalls(L"logoff ") == 1)
+                dwLogoffAt = dwMin;
+        }
+        EXPECT_EQ(row.dwWarnAt, dwMessageAt);
+        EXPECT_EQ(row.dwLogoffAt, dwLogoffAt);
+        EXPECT_EQ(1, local.CountCalls(L"message "));
+        EXPECT_EQ(1, local.CountCalls(std::wstring(L"message Kelvane|") + row.pszText));
+        SetSessionThreadsQuit(1);
+        ASSERT_TRUE(Ended());
+        SetSessionThreadsQuit(0);
+        KVThread::pOps = &ops;
+    }
+}
+
+// The monitor's cancel is a hint: while the session is still the one admitted, the thread
+// starts a new monitor and its clock runs on as before.
+TEST_F(KVThreadTest, CancelEventOfASessionThatStillExistsStartsTheMonitorAgain)
+{
+    Admit(71021);
+    ASSERT_TRUE(MonitorStarted());
+    At(3 * kMin);
+    SetCancel(71021);
+    ASSERT_TRUE(MonitorStarted(2)) << "a new monitor";
+    EXPECT_EQ(L"start \"C:\\Program Files\\Kelvane\\KV64.EXE\" /monitor:71021", ops.Calls().back());
+    At(10 * kMin - 1000);
+    EXPECT_EQ(0, ops.CountCalls(L"message "));
+    At(10 * kMin);
+    ASSERT_TRUE(WaitUntil([&] { return ops.CountCalls(L"message ") == 1; })) << "warned on time";
+    At(15 * kMin);
+    ASSERT_TRUE(Ended());
+    EXPECT_EQ(1, ops.CountCalls(L"logoff 71021")) << "and logged off on time";
+    EXPECT_EQ(std::vector<DWORD>{MSG_LOGGED_OFF}, EventIds());
+}
+
+// Before a warning or a log-off the thread asks who is in its session: a session that has
+// gone, or whose id now belongs to another logon, is neither warned nor logged off, and its
+// thread ends without an event.
+TEST_F(KVThreadTest, ASessionThatIsNoLongerTheOneAdmittedIsNeitherWarnedNorLoggedOff)
+{
+    struct Row {
+        const char* pszCase;
+        int bGone;
+        const wchar_t* pszUser;
+        long long llLogonTime;
+        DWORD dwChangeAt;  // minutes after the admission
+        int nMessages, nLogoffs;
+    } rows[] = {
+        {"gone before the warning", 1, L"anna", 5000, 5, 0, 0},
+        {"another user before the warning", 0, L"bert", 6000, 5, 0, 0},
+        {"the same user, another logon", 0, L"ANNA", 6000, 5, 0, 0},
+        {"gone during the warning", 1, L"anna", 5000, 12, 1, 0},
+        {"another user during the warning", 0, L"bert", 6000, 12, 1, 0},
+        {"still the one admitted (user in other case)", 0, L"ANNA", 5000, 5, 1, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.pszCase);
+        FakeThreadOps local;
+        KVThread::pOps = &local;
+        const size_t nEventsBefore = events.Events().size();
+        Admit(71022);
+        ASSERT_TRUE(WaitUntil([&] { return local.CountCalls(L"start ") == 1; }));
+        for (DWORD dwMin = 1; dwMin <= 16; ++dwMin) {
+            if (dwMin == row.dwChangeAt) {
+                local.SetIdentity(row.pszUser, row.llLogonTime);
+                InterlockedExchange(&local.bSessionGone, row.bGone);
+            }
+            local.SetTick(1000 + dwMin * kMin);
+            local.WaitPolls(3);
+        }
+        ASSERT_TRUE(Ended());
+        EXPECT_EQ(row.nMessages, local.CountCalls(L"message "));
+        EXPECT_EQ(row.nLogoffs, local.CountCalls(L"logoff "));
+        EXPECT_EQ(static_cast<size_t>(row.nLogoffs), events.Events().size() - nEventsBefore) << "no other event";
+        KVThread::pOps = &ops;
+    }
+}
+
+// Who counts as the session admitted: user and domain ignoring case, the logon time where
+// both sides give one; an identity that could not be read at admission matches any session.
+TEST(SessionIdentity, SameSessionRule)
+{
+    struct Side {
+        const wchar_t* pszDomain;
+        const wchar_t* pszUser;
+        long long llLogon;
+    };
+    struct Row {
+        Side admitted, now;
+        int bSame;
+    } rows[] = {
+        {{L"CORP", L"anna", 5}, {L"CORP", L"anna", 5}, 1},
+        {{L"CORP", L"anna", 5}, {L"corp", L"ANNA", 5}, 1},
+        {{L"CORP", L"anna", 5}, {L"CORP", L"anna", 6}, 0},
+        {{L"CORP", L"anna", 0}, {L"CORP", L"anna", 6}, 1},
+        {{L"CORP", L"anna", 5}, {L"CORP", L"anna", 0}, 1},
+        {{L"CORP", L"anna", 5}, {L"CORP", L"bert", 5}, 0},
+        {{L"CORP", L"anna", 5}, {L"PC1", L"anna", 5}, 0},
+        {{L"CORP", L"anna", 5}, {L"", L"", 0}, 0},
+        {{L"", L"", 0}, {L"CORP", L"bert", 9}, 1},
+    };
+    for (const Row& row : rows) {
+        KVSessionIdentity a, n;
+        wcscpy(a.szDomain, row.admitted.pszDomain);
+        wcscpy(a.szUser, row.admitted.pszUser);
+        a.llLogonTime = row.admitted.llLogon;
+        wcscpy(n.szDomain, row.now.pszDomain);
+        wcscpy(n.szUser, row.now.pszUser);
+        n.llLogonTime = row.now.llLogon;
+        EXPECT_EQ(row.bSame, IsSameSession(a, n)) << static_cast<int>(&row - rows);
     }
 }
 

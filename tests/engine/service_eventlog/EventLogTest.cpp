@@ -51,6 +51,9 @@ const Expected kTable[] = {
     {MSG_SUSPEND_FAILED, EVENTLOG_ERROR_TYPE, L"Kelvane encountered an error returned from SetSuspendState(). (Code %1)"},
     {MSG_SETTING_OUT_OF_RANGE, EVENTLOG_WARNING_TYPE,
      L"The setting %1 holds %2, which is outside its range. Kelvane uses %3 instead."},
+    {MSG_GROUPS_UNKNOWN, EVENTLOG_WARNING_TYPE,
+     L"Kelvane could not learn the groups of the user '%1' for 15 minutes. The session is not monitored until the "
+     L"groups are known."},
 };
 
 class EngineModule {

@@ -6,6 +6,7 @@
 #include "engine/service/host/EventLog.h"
 #include "engine/service/host/Install.h"
 #include "engine/service/host/ServiceControl.h"
+#include "engine/service/session/Signals.h"
 #include "engine/settings/MyOpts.h"
 #include "engine/settings/SettingsLock.h"
 #include "foundation/ProductInfo.h"
@@ -407,6 +408,29 @@ TEST_F(RealService, QuitSignalHasNoNameAndEndOfMonitoringIsDelivered)
     EXPECT_EQ(1u, RunHost(exe, L"/uninstall-msi").dwExitCode);
 }
 
+// Control 129 leaves the running service in the state "monitoring ended", which its status
+// tells the settings utility; control 128 ends the state.
+TEST_F(RealService, EndedMonitoringIsReportedInTheStatusUntilAReload)
+{
+    ASSERT_EQ(0u, RunHost(exe, L"/load-silent").dwExitCode);
+    ASSERT_TRUE(WaitForState(SERVICE_RUNNING));
+    EXPECT_FALSE(IsServiceMonitoringEnded());
+    auto WaitForEnded = [](bool bEnded) {
+        for (int i = 0; i < 100; ++i) {
+            if ((IsServiceMonitoringEnded() != 0) == bEnded)
+                return true;
+            Sleep(100);
+        }
+        return false;
+    };
+    ASSERT_TRUE(SendServiceControl(KV_CONTROL_END_MONITORING));
+    EXPECT_TRUE(WaitForEnded(true));
+    EXPECT_TRUE(IsServiceRunning()) << "the service runs on";
+    ASSERT_TRUE(SendServiceControl(KV_CONTROL_RELOAD));
+    EXPECT_TRUE(WaitForEnded(false));
+    EXPECT_TRUE(IsServiceRunning());
+}
+
 // What the installer hands to SetServiceObjectSecurity, kept for the checks.
 std::vector<std::wstring> passedDacls;
 
@@ -604,9 +628,13 @@ struct PassedRecovery {
     bool bCommandOrMessage;
 };
 std::vector<PassedRecovery> passedRecovery;
+// The failure-actions flags passed, in order.
+std::vector<BOOL> passedFlags;
 
 BOOL WINAPI RecordRecovery(SC_HANDLE hService, DWORD dwLevel, LPVOID pInfo)
 {
+    if (dwLevel == SERVICE_CONFIG_FAILURE_ACTIONS_FLAG)
+        passedFlags.push_back(static_cast<const SERVICE_FAILURE_ACTIONS_FLAG*>(pInfo)->fFailureActionsOnNonCrashFailures);
     if (dwLevel == SERVICE_CONFIG_FAILURE_ACTIONS) {
         const SERVICE_FAILURE_ACTIONSW* p = static_cast<const SERVICE_FAILURE_ACTIONSW*>(pInfo);
         PassedRecovery r = {p->dwResetPeriod, std::vector<SC_ACTION>(p->lpsaActions, p->lpsaActions + p->cActions),
@@ -666,6 +694,32 @@ TEST_F(RealService, RestartedAfterAFailureTwiceADay)
         GTEST_SKIP() << "the service control manager keeps no recovery here (error " << dwError
                      << "): only the recovery passed is checked";
     }
+}
+
+// The recovery also covers a service that stops itself with an error: the flag is set at
+// each install and read back where the service control manager keeps it.
+TEST_F(RealService, RestartedAlsoAfterAStopWithAnError)
+{
+    pfnChangeServiceConfig2W = RecordRecovery;
+    passedFlags.clear();
+    EXPECT_TRUE(InstallService(nullptr, 1)) << "a new service";
+    ASSERT_TRUE(WaitForState(SERVICE_RUNNING));
+    EXPECT_TRUE(InstallService(nullptr, 1)) << "an existing service, brought up to date";
+    pfnChangeServiceConfig2W = ChangeServiceConfig2W;
+    EXPECT_EQ((std::vector<BOOL>{TRUE, TRUE}), passedFlags);
+
+    ScHandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
+    ScHandle service(OpenServiceW(manager, L"Kelvane", SERVICE_QUERY_CONFIG));
+    ASSERT_TRUE(service.h);
+    SERVICE_FAILURE_ACTIONS_FLAG flag = {FALSE};
+    DWORD cb = 0;
+    if (!QueryServiceConfig2W(service, SERVICE_CONFIG_FAILURE_ACTIONS_FLAG, reinterpret_cast<BYTE*>(&flag),
+                              sizeof(flag), &cb)) {
+        const DWORD dwError = GetLastError();
+        GTEST_SKIP() << "the service control manager does not answer the flag here (error " << dwError
+                     << "): only the flag passed is checked";
+    }
+    EXPECT_TRUE(flag.fFailureActionsOnNonCrashFailures);
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include "engine/service/power/BackgroundThread.h"
 #include "engine/service/session/KVThread.h"
 #include "engine/service/session/Monitoring.h"
+#include "engine/service/session/Signals.h"
 #include "engine/service/host/ServiceApp.h"
 #include "engine/service/host/ServiceHost.h"
 #include "engine/service/host/ServiceMain.h"
@@ -118,6 +119,11 @@ DWORD RealTick()
     return GetTickCount();
 }
 
+DWORD WINAPI SharedAdmissionTick()
+{
+    return SharedTick();
+}
+
 // A control the handler receives on a thread of its own, as the dispatcher would call it;
 // the test waits a bounded time for it to return.
 struct HandlerCall {
@@ -185,6 +191,7 @@ public:
         KVThreadBkg::dwPollMs = 1000;
         KVThreadBkg::pfnGetTickCount = RealTick;
         dwAdmissionRetryMs = 15000;
+        pfnAdmissionTick = GetTickCount;
         serviceScm = {RegisterServiceCtrlHandlerExW, SetServiceStatus, CreateIoCompletionPort};
         pServiceAppCallback = nullptr;
         pServiceRunningCallback = nullptr;
@@ -298,6 +305,22 @@ public:
     }
 };
 
+// Control 128, as the settings utility sends it, and the wait until its rescan is done.
+bool MonitorAllSessionsFromAReload()
+{
+    LPHANDLER_FUNCTION_EX pfn = nullptr;
+    void* pContext = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(lockScm);
+        pfn = pfnHandler;
+        pContext = pHandlerContext;
+    }
+    if (!pfn)
+        return false;
+    pfn(KV_CONTROL_RELOAD, 0, nullptr, pContext);
+    return WaitForAdmissionsIdle(5000) != 0;
+}
+
 // A domain user logs on while the domain controller cannot be reached: nothing is decided
 // or reported, the lookup is retried, and the decision comes when the controller answers.
 void UnreachableControllerThenReachable(InProcessService& s, std::initializer_list<const wchar_t*> globalGroups,
@@ -387,6 +410,91 @@ TEST(ServiceSessions, DomainControllersDisconnectedSessionsAndReconnects)
              KVThread* pIvan = KVThread::FindLiveLocked(64);
              ASSERT_NE(nullptr, pIvan);
              EXPECT_EQ(1, pIvan->bLocked) << "the lock that came before his admission";
+         }},
+        {"a domain user whose groups stay unknown: retried, one warning after 15 minutes, then one a day",
+         {{68, WTSActive, L"jill", L"CORP", L""}},
+         {},
+         {L"Domain Admins"},
+         0,
+         [](InProcessService& s) {
+             s.groups.SetLocalGroups(L"CORP\\jill", {L"Users"});
+             pfnAdmissionTick = SharedAdmissionTick;
+             s.Start();
+             ASSERT_TRUE(WaitUntil([&] { return s.CountLookups(L"dc CORP") >= 1; }));
+             // Each step moves the worker's clock past the next retry and waits for that retry.
+             auto RetryAt = [&](DWORD dwTick) {
+                 const int nLookups = s.CountLookups(L"dc CORP");
+                 s.ops.SetTick(dwTick);
+                 WakeAdmissionWorker();
+                 EXPECT_TRUE(WaitUntil([&] { return s.CountLookups(L"dc CORP") > nLookups; })) << dwTick;
+                 EXPECT_TRUE(WaitForAdmissionsIdle(5000));
+             };
+             auto Warnings = [&] {
+                 Names users;
+                 for (const RecordedEvent& e : s.events.Events()) {
+                     if (e.dwEventId == MSG_GROUPS_UNKNOWN)
+                         users.push_back(e.inserts.empty() ? L"" : e.inserts[0]);
+                 }
+                 return users;
+             };
+             const DWORD dwDay = 24 * 60 * kMin;
+             for (DWORD dwMin = 1; dwMin <= 14; ++dwMin)
+                 RetryAt(kStartTick + dwMin * kMin);
+             RetryAt(kStartTick + 15 * kMin - 1000);
+             EXPECT_TRUE(Warnings().empty()) << "not before 15 minutes";
+             RetryAt(kStartTick + 15 * kMin + 1000);
+             EXPECT_EQ(Names{L"CORP\\jill"}, Warnings()) << "one warning that names the user";
+             RetryAt(kStartTick + 16 * kMin);
+             RetryAt(kStartTick + 12 * 60 * kMin);
+             RetryAt(kStartTick + 15 * kMin + dwDay - 1000);
+             EXPECT_EQ(1u, Warnings().size()) << "once a day";
+             RetryAt(kStartTick + 15 * kMin + dwDay + 2000);
+             EXPECT_EQ((Names{L"CORP\\jill", L"CORP\\jill"}), Warnings()) << "again a day later";
+             EXPECT_TRUE(s.Decisions().empty()) << "still undecided";
+             EXPECT_EQ(0, GetMonitoredSessionCount());
+
+             s.groups.SetDomainController(L"CORP", L"\\\\DC1");
+             s.groups.SetGlobalGroups(L"\\\\DC1", L"jill", {L"Domain Users"});
+             RetryAt(kStartTick + 15 * kMin + 2 * dwDay + 3000);
+             EXPECT_EQ((Names{L"60000006 CORP\\jill"}), s.Decisions()) << "decided once the groups are known";
+             EXPECT_EQ(2u, Warnings().size());
+             pfnAdmissionTick = GetTickCount;
+         }},
+        {"a rescan ends the threads of sessions that left the list and admits a reused id as new",
+         {{69, WTSActive, L"kim", pc, L""}, {70, WTSActive, L"lee", pc, L""}, {71, WTSActive, L"max", pc, L""}},
+         {},
+         {},
+         0,
+         [pc](InProcessService& s) {
+             s.ops.bSystemIdentity = 1;
+             s.Start();
+             EXPECT_TRUE(WaitUntil([] { return GetMonitoredSessionCount() == 3; }));
+             EXPECT_TRUE(WaitForAdmissionsIdle(5000));
+             EXPECT_TRUE(WaitUntil([&] { return s.ops.CountCalls(L"start ") == 3; }));
+             // No notification: kim's session goes, lee's id comes back with another logon.
+             ASSERT_TRUE(WtsScript::RemoveSession(69));
+             ASSERT_TRUE(WtsScript::RemoveSession(70));
+             Sleep(20);
+             ASSERT_TRUE(WtsScript::AddSession({70, WTSActive, L"ned", pc, L""}));
+             s.At(kStartTick + 4 * kMin);
+             EXPECT_TRUE(MonitorAllSessionsFromAReload());
+             EXPECT_TRUE(WaitUntil([] { return GetMonitoredSessionCount() == 2; })) << "max and ned";
+             EXPECT_EQ((Names{L"60000006 kim", L"60000006 lee", L"60000006 max", L"60000006 ned"}), s.Decisions());
+             // ned's clock starts at his admission, four minutes after max's, when his thread
+             // has asked for his monitor.
+             EXPECT_TRUE(WaitUntil([&] { return s.ops.CountCalls(L"start ") == 4; }));
+             s.ops.WaitPolls(2);
+             s.At(kStartTick + 10 * kMin);
+             EXPECT_TRUE(WaitUntil([&] { return s.ops.CountCalls(L"message ") == 1; })) << "max";
+             s.At(kStartTick + 14 * kMin - 1000);
+             EXPECT_EQ(1, s.ops.CountCalls(L"message "));
+             s.At(kStartTick + 14 * kMin);
+             EXPECT_TRUE(WaitUntil([&] { return s.ops.CountCalls(L"message ") == 2; })) << "ned";
+             s.At(kStartTick + 30 * kMin);
+             EXPECT_TRUE(WaitUntil([] { return GetMonitoredSessionCount() == 0; }));
+             EXPECT_EQ(0, s.ops.CountCalls(L"logoff 69"));
+             EXPECT_EQ(1, s.ops.CountCalls(L"logoff 70")) << "ned, once";
+             EXPECT_EQ(1, s.ops.CountCalls(L"logoff 71"));
          }},
         {"a session disconnected at the start is admitted and logged off at the timeout",
          {{65, WTSDisconnected, L"fred", pc, L""}},

@@ -27,8 +27,7 @@
 
 namespace {
 
-const wchar_t kSaved[] = L"The settings have been saved successfully.\n\nAttention: In order for the new settings to take "
-                         L"effect, any currently active user must log off and then log back on.";
+const wchar_t kSaved[] = L"The settings have been saved successfully.";
 const wchar_t kSaveFailed[] = L"An error occurred while saving the settings.";
 const wchar_t kUnloaded[] = L"The Kelvane service has unloaded.";
 const wchar_t kNotRunning[] = L"The Kelvane service is <red>NOT running</red>. <a>Start the service...</a>";

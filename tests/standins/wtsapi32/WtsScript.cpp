@@ -15,6 +15,13 @@ WtsStore::Session ToStore(const WtsSession& s, size_t nIndex)
     out.sUser = s.sUser;
     out.sDomain = s.sDomain;
     out.sStation = s.sStation;
+    out.llLogonTime = s.llLogonTime;
+    if (!out.llLogonTime) {
+        FILETIME ft;
+        GetSystemTimeAsFileTime(&ft);
+        out.llLogonTime = static_cast<long long>((static_cast<unsigned long long>(ft.dwHighDateTime) << 32) |
+                                                 ft.dwLowDateTime);
+    }
     if (out.sStation.empty()) {
         wchar_t sz[32];
         _snwprintf(sz, 32, L"RDP-Tcp#%lu", s.dwId);
@@ -25,7 +32,7 @@ WtsStore::Session ToStore(const WtsSession& s, size_t nIndex)
 
 WtsSession FromStore(const WtsStore::Session& s)
 {
-    return WtsSession{ s.dwId, s.nState, s.sUser, s.sDomain, s.sStation };
+    return WtsSession{ s.dwId, s.nState, s.sUser, s.sDomain, s.sStation, s.llLogonTime };
 }
 
 int WriteMulti(const wchar_t* pszName, const std::vector<std::wstring>& values)

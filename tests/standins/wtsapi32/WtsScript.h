@@ -40,6 +40,8 @@ struct WtsSession {
     std::wstring sUser;
     std::wstring sDomain;
     std::wstring sStation;  // empty: "Console" for the first session, "RDP-Tcp#<id>" after
+    // Logon time (FILETIME) of WTSSessionInfo; 0: the time the script got the session.
+    long long llLogonTime = 0;
 };
 
 struct WtsRecord {

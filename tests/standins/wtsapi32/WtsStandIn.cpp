@@ -262,6 +262,7 @@ __declspec(dllexport) BOOL WINAPI WTSQuerySessionInformationW(HANDLE, DWORD dwSe
         info.CurrentTime.LowPart = ft.dwLowDateTime;
         info.CurrentTime.HighPart = static_cast<LONG>(ft.dwHighDateTime);
         info.LogonTime = info.ConnectTime = info.LastInputTime = info.CurrentTime;
+        info.LogonTime.QuadPart = s.llLogonTime;
         return ReturnBlock(&info, sizeof(info), ppBuffer, pdwBytes);
     }
     default:

@@ -86,6 +86,7 @@ int ReadSessions(std::vector<Session>& sessions)
         s.sUser = Field(sLine, nPos);
         s.sDomain = Field(sLine, nPos);
         s.sStation = Field(sLine, nPos);
+        s.llLogonTime = _wcstoi64(Field(sLine, nPos).c_str(), nullptr, 10);
         sessions.push_back(s);
     }
     return 1;
@@ -97,7 +98,9 @@ int WriteSessions(const std::vector<Session>& sessions)
     for (const Session& s : sessions) {
         wchar_t szHead[32];
         _snwprintf(szHead, 32, L"%lu|%d|", s.dwId, s.nState);
-        sMulti += szHead + s.sUser + L"|" + s.sDomain + L"|" + s.sStation;
+        wchar_t szLogon[32];
+        _snwprintf(szLogon, 32, L"|%lld", s.llLogonTime);
+        sMulti += szHead + s.sUser + L"|" + s.sDomain + L"|" + s.sStation + szLogon;
         sMulti.push_back(L'\0');
     }
     if (sessions.empty()) {

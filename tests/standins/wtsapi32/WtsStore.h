@@ -2,7 +2,8 @@
 // kept in the registry so that every process of the prefix (services too) shares them.
 //
 // HKLM\Software\KelvaneTest\Wts (64-bit view from both bitnesses):
-//   "Sessions"  REG_MULTI_SZ  one "id|state|user|domain|station" per session, in order;
+//   "Sessions"  REG_MULTI_SZ  one "id|state|user|domain|station|logon" per session, in
+//                             order (logon: FILETIME in decimal, 0 or absent: none);
 //                             absent: one active session for the caller (its own session
 //                             id, user name and computer name)
 //   "Fail"      REG_MULTI_SZ  "Function" or "Function=error": that function fails
@@ -29,6 +30,7 @@ struct Session {
     std::wstring sUser;
     std::wstring sDomain;
     std::wstring sStation;
+    long long llLogonTime = 0;  // FILETIME of the logon; 0: none is given
 };
 
 typedef std::vector<std::pair<std::wstring, std::wstring>> Fields;
