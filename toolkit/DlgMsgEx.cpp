@@ -276,8 +276,11 @@ void DlgMsgEx::DropCheckBox()
     if (!GetDlgItemRect(IDC_MSGEX_LINE, &rcLine) || !GetDlgItemRect(IDC_MSGEX_CHECK, &rcCheck))
         return;
     const int nBand = rcLine.top - rcCheck.top;
+    // The live line lies above the check box: it stays where it is.
+    bLiveStays = 1;
     if (nBand > 0)
         GrowBy(0, -nBand);
+    bLiveStays = 0;
 }
 
 void DlgMsgEx::OnResize(int dx, int dy)
@@ -289,7 +292,8 @@ void DlgMsgEx::OnResize(int dx, int dy)
         ResizeCtrl(IDC_MSGEX_TEXT, dx, dy);
     if (dx > 0)
         ResizeCtrl(IDC_MSGEX_LIVE, dx, 0);
-    MoveCtrl(IDC_MSGEX_LIVE, 0, dy);
+    if (!bLiveStays)
+        MoveCtrl(IDC_MSGEX_LIVE, 0, dy);
     ResizeCtrl(IDC_MSGEX_FRAME, dx, dy);
     MoveCtrl(IDC_MSGEX_CHECK, 0, dy);
     MoveCtrl(IDC_MSGEX_LINE, 0, dy);

@@ -53,5 +53,6 @@ private:
     void OnLinkClicked();
     int bFocusMoved = 0;
     int bAnswered = 0;
+    int bLiveStays = 0;  // set while a band below the live line is dropped
     int nResizeCalls = 0;
 };
