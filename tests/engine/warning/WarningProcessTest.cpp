@@ -10,7 +10,6 @@
 #include "toolkit/CompanyMsg.h"
 #include "toolkit/MsgExRes.h"
 #include <gtest/gtest.h>
-#include <atomic>
 #include <string>
 #include <thread>
 
@@ -170,13 +169,13 @@ TEST(WarningProcess, WithAMonitorItPostsTheRequestAndTheMonitorShowsItFullScreen
 
         // Watched from here as closely as this process can: when the box is first seen hidden
         // or gone, the cover has been put back already (the monitor does it on the answer).
-        std::atomic<bool> bWatching{true};
         CoverView atBoxGone;
         bool bBoxGoneSeen = false;
         DWORD dwAsked = GetTickCount(), dwRestoredAfter = 0;
         std::thread watcher([&] {
             LONG lFirst = lFirstStyle;
-            while (bWatching) {
+            // Until the box has gone; the time is a hang guard only.
+            for (DWORD dwStart = GetTickCount(); GetTickCount() - dwStart < 15000;) {
                 if (!dwRestoredAfter && ViewCover(hMonitor).Restored(lFirst))
                     dwRestoredAfter = GetTickCount() - dwAsked;
                 if (!IsWindow(hBox) || !IsWindowVisible(hBox)) {
@@ -189,7 +188,6 @@ TEST(WarningProcess, WithAMonitorItPostsTheRequestAndTheMonitorShowsItFullScreen
         });
         dwAsked = GetTickCount();
         EXPECT_TRUE(CloseMsgEx(hBox, how));
-        bWatching = false;
         watcher.join();
         ASSERT_TRUE(bBoxGoneSeen);
         EXPECT_TRUE(atBoxGone.Restored(lFirstStyle))
