@@ -2,6 +2,7 @@
 #include "toolkit/DlgMsgEx.h"
 #include "foundation/ProductInfo.h"
 #include "foundation/WinVersion.h"
+#include "toolkit/CSDlgGeometry.h"
 #include "toolkit/CtrlLayout.h"
 #include "toolkit/Msg.h"
 #include "toolkit/MsgExRes.h"
@@ -12,11 +13,14 @@ namespace {
 
 const int kButtons[] = {IDC_MSGEX_FIRST, IDC_MSGEX_SECOND, IDC_MSGEX_CANCEL};
 const WPARAM kLinkCode = 150;  // product message: a link of a message box was clicked
+const UINT_PTR kLiveTimerId = IDC_MSGEX_LIVE;
+const UINT kTakeFocusMsg = WM_APP + 0x2A;  // posted to itself once the box is shown
+const int kLiveChars = 128;
 
 } // namespace
 
-DlgMsgEx::DlgMsgEx(UINT uMsgFlags, const wchar_t* pszMessage, int* pnCheckState)
-    : uFlags(uMsgFlags), pszText(pszMessage ? pszMessage : L""), pnCheck(pnCheckState)
+DlgMsgEx::DlgMsgEx(UINT uMsgFlags, const wchar_t* pszMessage, int* pnCheckState, const MsgExLive* pLiveBox)
+    : uFlags(uMsgFlags), pszText(pszMessage ? pszMessage : L""), pnCheck(pnCheckState), pLive(pLiveBox)
 {
     if (pnCheck && *pnCheck)
         SetFlags(DLGF_STAY_HIDDEN, 1);
@@ -120,6 +124,14 @@ LRESULT DlgMsgEx::OnWndMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
         int nSet = GetButtonSet();
         if (nSet == MB_ABORTRETRYIGNORE || nSet == MB_RETRYCANCEL || nSet == MB_CANCELTRYCONTINUE)
             SimulateButton(IDC_MSGEX_FIRST);
+    } else if (uMsg == WM_TIMER && wParam == kLiveTimerId) {
+        UpdateLiveLine();
+        return 0;
+    } else if (uMsg == WM_SHOWWINDOW && wParam && (uFlags & MB_SETFOREGROUND)) {
+        PostMessageW(hWnd, kTakeFocusMsg, 0, 0);
+    } else if (uMsg == kTakeFocusMsg) {
+        TakeFocus();
+        return 0;
     }
     return CSDlg::OnWndMessage(uMsg, wParam, lParam);
 }
@@ -129,6 +141,11 @@ int DlgMsgEx::OnInitDialog(WPARAM wParam, LPARAM lParam)
     if (uFlags & MSGEX_TOPMOST_ONCE)
         SetFlags(DLGF_TOPMOST_UNTIL_ACTIVE, 1);
     int nResult = CSDlg::OnInitDialog(wParam, lParam);
+    RECT rcBox;
+    if (pLive && pLive->prcCentre && GetWindowRect(hWnd, &rcBox)) {
+        RECT rc = KeepRectInside(CenterRectOver(rcBox, *pLive->prcCentre), *pLive->prcCentre);
+        SetWindowPos(hWnd, nullptr, rc.left, rc.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
     // The focus is set here: the dialog manager must not put it back on the first button.
     return bFocusMoved ? 0 : nResult;
 }
@@ -146,6 +163,10 @@ void DlgMsgEx::OnInitDone()
         SetDlgItemTextW(IDC_MSGEX_TEXT, pszText);
     }
     FitText();
+    if (pLive && pLive->pfnLine)
+        UpdateLiveLine();
+    else
+        DropLiveLine();
 
     if (pnCheck)
         CheckDlgButton(IDC_MSGEX_CHECK, *pnCheck ? BST_CHECKED : BST_UNCHECKED);
@@ -196,6 +217,55 @@ void DlgMsgEx::GrowBy(int dx, int dy)
         OnResize(dx, dy);
 }
 
+// The live line's band goes the way of the check box's: everything below moves up.
+void DlgMsgEx::DropLiveLine()
+{
+    HideDlgItem(IDC_MSGEX_LIVE);
+    RECT rcLive, rcCheck;
+    if (!GetDlgItemRect(IDC_MSGEX_LIVE, &rcLive) || !GetDlgItemRect(IDC_MSGEX_CHECK, &rcCheck))
+        return;
+    const int nBand = rcCheck.top - rcLive.top;
+    if (nBand > 0)
+        GrowBy(0, -nBand);
+}
+
+void DlgMsgEx::UpdateLiveLine()
+{
+    if (!hWnd || !pLive || !pLive->pfnLine)
+        return;
+    wchar_t szLine[kLiveChars] = {};
+    const UINT uNext = pLive->pfnLine(pLive->pData, szLine, kLiveChars);
+    szLine[kLiveChars - 1] = 0;
+    wchar_t szShown[kLiveChars] = {};
+    GetDlgItemTextW(IDC_MSGEX_LIVE, szShown, kLiveChars);
+    if (wcscmp(szShown, szLine) != 0)
+        SetDlgItemTextW(IDC_MSGEX_LIVE, szLine);
+    if (uNext)
+        SetTimer(hWnd, kLiveTimerId, uNext, nullptr);
+    else
+        KillTimer(hWnd, kLiveTimerId);
+}
+
+// Also when another program has the foreground: this thread joins the input of the
+// foreground window's thread for the time of the call, which lets it take the foreground.
+void DlgMsgEx::TakeFocus()
+{
+    if (!hWnd || !IsWindowVisible(hWnd))
+        return;
+    const DWORD dwOwn = GetCurrentThreadId();
+    HWND hFore = GetForegroundWindow();
+    const DWORD dwFore = hFore ? GetWindowThreadProcessId(hFore, nullptr) : 0;
+    const BOOL bAttached = dwFore && dwFore != dwOwn && AttachThreadInput(dwOwn, dwFore, TRUE);
+    SetForegroundWindow(hWnd);
+    BringWindowToTop(hWnd);
+    SetActiveWindow(hWnd);
+    if (bAttached)
+        AttachThreadInput(dwOwn, dwFore, FALSE);
+    HWND hDefault = GetDlgItem(GetDefaultButton());
+    if (hDefault)
+        SendMessageW(hWnd, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(hDefault), TRUE);
+}
+
 void DlgMsgEx::DropCheckBox()
 {
     HWND hCheck = GetDlgItem(IDC_MSGEX_CHECK);
@@ -206,8 +276,11 @@ void DlgMsgEx::DropCheckBox()
     if (!GetDlgItemRect(IDC_MSGEX_LINE, &rcLine) || !GetDlgItemRect(IDC_MSGEX_CHECK, &rcCheck))
         return;
     const int nBand = rcLine.top - rcCheck.top;
+    // The live line lies above the check box: it stays where it is.
+    bLiveStays = 1;
     if (nBand > 0)
         GrowBy(0, -nBand);
+    bLiveStays = 0;
 }
 
 void DlgMsgEx::OnResize(int dx, int dy)
@@ -217,6 +290,10 @@ void DlgMsgEx::OnResize(int dx, int dy)
         return;
     if (dx > 0 || dy > 0)
         ResizeCtrl(IDC_MSGEX_TEXT, dx, dy);
+    if (dx > 0)
+        ResizeCtrl(IDC_MSGEX_LIVE, dx, 0);
+    if (!bLiveStays)
+        MoveCtrl(IDC_MSGEX_LIVE, 0, dy);
     ResizeCtrl(IDC_MSGEX_FRAME, dx, dy);
     MoveCtrl(IDC_MSGEX_CHECK, 0, dy);
     MoveCtrl(IDC_MSGEX_LINE, 0, dy);
@@ -346,6 +423,19 @@ int DlgMsgEx::OnSysCommand(UINT uCmd, int x, int y)
         return 1;
     }
     return CSDlg::OnSysCommand(uCmd, x, y);
+}
+
+// The answer is told before the window is hidden: hiding a window can keep this thread
+// waiting for the window system, and the caller's own windows need not wait for that.
+void DlgMsgEx::DoClose(INT_PTR nResult)
+{
+    if (hWnd)
+        KillTimer(hWnd, kLiveTimerId);
+    if (pLive && pLive->pfnAnswered && !bAnswered) {
+        bAnswered = 1;
+        pLive->pfnAnswered(pLive->pData, static_cast<int>(nResult));
+    }
+    CSDlg::DoClose(nResult);
 }
 
 int DlgMsgEx::CanClose(INT_PTR nResult)

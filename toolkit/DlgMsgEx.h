@@ -3,6 +3,7 @@
 #include "toolkit/CSDlg.h"
 #include "toolkit/CSStaticHTML.h"
 #include "toolkit/ImageBtn.h"
+#include "toolkit/MsgEx.h"
 
 // Runs on the calling thread; constructed on MsgEx's stack for the time of one box.
 class DlgMsgEx : public CSDlg {
@@ -12,8 +13,9 @@ public:
     UINT uFlags;            // system box bits and MsgEx's own bits
     const wchar_t* pszText; // the message, owned by the caller
     int* pnCheck;           // the caller's check box state, or null: no check box
+    const MsgExLive* pLive; // the caller's live line, place and answer call, or null
 
-    DlgMsgEx(UINT uMsgFlags, const wchar_t* pszMessage, int* pnCheckState);
+    DlgMsgEx(UINT uMsgFlags, const wchar_t* pszMessage, int* pnCheckState, const MsgExLive* pLiveBox = nullptr);
     ~DlgMsgEx() override;
 
     // Button set (MB_OK ... MB_RETRYCANCEL) and what each control and key gives.
@@ -34,6 +36,7 @@ public:
     int OnCommand(int nId, int nCode, HWND hCtrl) override;
     int OnSysCommand(UINT uCmd, int x, int y) override;
     int CanClose(INT_PTR nResult) override;
+    void DoClose(INT_PTR nResult) override;
     void OnResize(int dx, int dy) override;
     void OnInitDone() override;
 
@@ -43,8 +46,13 @@ private:
     // Resizes the window by (dx, dy); OnResize runs once for it.
     void GrowBy(int dx, int dy);
     void DropCheckBox();
+    void DropLiveLine();
+    void UpdateLiveLine();
+    void TakeFocus();
     void PressFocusedButton();
     void OnLinkClicked();
     int bFocusMoved = 0;
+    int bAnswered = 0;
+    int bLiveStays = 0;  // set while a band below the live line is dropped
     int nResizeCalls = 0;
 };

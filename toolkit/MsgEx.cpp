@@ -87,7 +87,7 @@ void HandBackLoopEnds(int nLoopEnds)
         PostThreadMessageW(GetCurrentThreadId(), WM_DLG_LOOP_END, 0, 0);
 }
 
-int ShowMsgEx(HWND hOwner, UINT uFlags, int* pnCheck, const wchar_t* pszText)
+int ShowMsgEx(HWND hOwner, UINT uFlags, int* pnCheck, const wchar_t* pszText, const MsgExLive* pLive = nullptr)
 {
     int nLoopEnds = 0;
     if (MsgExState::hOpen && !WaitForOpenBox(&nLoopEnds)) {
@@ -99,7 +99,7 @@ int ShowMsgEx(HWND hOwner, UINT uFlags, int* pnCheck, const wchar_t* pszText)
     if (!hOwner)
         hOwner = GetActiveWindow();
 
-    DlgMsgEx dlg(uFlags, pszText, pnCheck);
+    DlgMsgEx dlg(uFlags, pszText, pnCheck, pLive);
     DlgMsgEx* pOuter = MsgExState::pOpen;
     HWND hOuter = MsgExState::hOpen;
     MsgExState::pOpen = &dlg;
@@ -114,6 +114,11 @@ int ShowMsgEx(HWND hOwner, UINT uFlags, int* pnCheck, const wchar_t* pszText)
 
 int MsgEx(HWND hOwner, UINT uFlags, const wchar_t* pszTextOrId)
 {
+    return MsgExLiveBox(hOwner, uFlags, pszTextOrId, nullptr);
+}
+
+int MsgExLiveBox(HWND hOwner, UINT uFlags, const wchar_t* pszTextOrId, const MsgExLive* pLive)
+{
     DWORD dwError = GetLastError();
     wchar_t szText[kMsgExTextChars] = {};
     if (IsStringId(pszTextOrId))
@@ -121,7 +126,7 @@ int MsgEx(HWND hOwner, UINT uFlags, const wchar_t* pszTextOrId)
     else
         Append(szText, kMsgExTextChars, pszTextOrId);
     AppendLastError(szText, kMsgExTextChars, uFlags, dwError);
-    return ShowMsgEx(hOwner, uFlags, nullptr, szText);
+    return ShowMsgEx(hOwner, uFlags, nullptr, szText, pLive);
 }
 
 int MsgExFmt(HWND hOwner, UINT uFlags, const wchar_t* pszFmtOrId, ...)

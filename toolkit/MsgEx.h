@@ -17,10 +17,26 @@ const UINT MSGEX_CONTINUE = 0x01000000u;       // sets 1 and 5: the cancel butto
 const int kMsgExTextChars = 2048;
 const int kMsgExCheckTextChars = 1024;
 
+// What a box does beyond the message: a line under the text that its owner keeps up to
+// date, a screen rectangle to centre on, and a call when it is answered. Owned by the caller
+// for the time of the box; every member may be left empty.
+struct MsgExLive {
+    // Writes the line (nChars with the terminator) and returns the milliseconds until it
+    // changes next, 0 when it stays as it is. Called when the box opens and then as it asks.
+    UINT(CALLBACK* pfnLine)(void* pData, wchar_t* pszLine, int nChars) = nullptr;
+    // Called once with the result when the box has been answered, before its window goes.
+    void(CALLBACK* pfnAnswered)(void* pData, int nResult) = nullptr;
+    void* pData = nullptr;
+    // Centre the box on this screen rectangle (kept inside it) instead of over its owner.
+    const RECT* prcCentre = nullptr;
+};
+
 // Each returns the id of the button that closed the box (IDOK, IDCANCEL, IDRETRY, IDYES,
 // IDNO, IDCONTINUE), or -1 when the dialog could not be created. Text arguments may be
 // string ids (toolkit/StringId.h). A null owner means the thread's active window.
 int MsgEx(HWND hOwner, UINT uFlags, const wchar_t* pszTextOrId);
+// MsgEx with a live line, a place and an answer call (pLive may be null).
+int MsgExLiveBox(HWND hOwner, UINT uFlags, const wchar_t* pszTextOrId, const MsgExLive* pLive);
 int MsgExFmt(HWND hOwner, UINT uFlags, const wchar_t* pszFmtOrId, ...);
 // With the check box: *pnCheck gives its first state and receives its last one; a nonzero
 // *pnCheck on entry shows nothing and returns the default button's id at once.

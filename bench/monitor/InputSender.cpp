@@ -13,8 +13,13 @@
 //                                    timing each from SendInput to the session's activity
 //                                    event; prints the median, the 99th percentile and the
 //                                    maximum
+//   bench_input /hookcalls EXE       prints how many calls the activity hook library's
+//                                    hooks have received in the process of that executable
+//                                    name that has the library loaded
+#include "engine/hook/ActivityHook.h"
 #include "engine/service/session/Signals.h"
 #include "foundation/Event.h"
+#include <tlhelp32.h>
 #include <algorithm>
 #include <stdio.h>
 #include <stdlib.h>
@@ -123,18 +128,69 @@ int Latency(DWORD dwSession, long nCount, DWORD dwGapMs)
     return nMissed == 0 ? 0 : 1;
 }
 
+// The hook library's count of its calls in process dwPid, read at the offset that its
+// export has in this process's copy of the library. 0 when that process has no such library.
+int ReadHookCalls(DWORD dwPid, SIZE_T nOffset, LONG* pnCalls)
+{
+    HANDLE hSnap = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE | TH32CS_SNAPMODULE32, dwPid);
+    if (hSnap == INVALID_HANDLE_VALUE)
+        return 0;
+    MODULEENTRY32W me = {sizeof(me)};
+    const BYTE* pBase = nullptr;
+    for (BOOL b = Module32FirstW(hSnap, &me); b && !pBase; b = Module32NextW(hSnap, &me))
+        if (_wcsicmp(me.szModule, KV_HOOK_LIBRARY) == 0)
+            pBase = me.modBaseAddr;
+    CloseHandle(hSnap);
+    HANDLE hProcess = pBase ? OpenProcess(PROCESS_VM_READ, FALSE, dwPid) : nullptr;
+    SIZE_T nRead = 0;
+    const BOOL bRead = hProcess && ReadProcessMemory(hProcess, pBase + nOffset, pnCalls, sizeof(*pnCalls), &nRead);
+    if (hProcess)
+        CloseHandle(hProcess);
+    return bRead && nRead == sizeof(*pnCalls);
+}
+
+// Prints the hook calls of the one process of that executable name that uses the hook library.
+int HookCalls(const wchar_t* pszExe)
+{
+    HMODULE hOwn = LoadLibraryW(KV_HOOK_LIBRARY);
+    const BYTE* pOwnCount = hOwn ? reinterpret_cast<const BYTE*>(GetProcAddress(hOwn, "nHookCalls")) : nullptr;
+    if (!pOwnCount) {
+        fwprintf(stderr, L"no count in %ls\n", KV_HOOK_LIBRARY);
+        return 1;
+    }
+    const SIZE_T nOffset = static_cast<SIZE_T>(pOwnCount - reinterpret_cast<const BYTE*>(hOwn));
+    HANDLE hSnap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    PROCESSENTRY32W pe = {sizeof(pe)};
+    LONG nCalls = 0;
+    int nFound = 0;
+    for (BOOL b = hSnap != INVALID_HANDLE_VALUE && Process32FirstW(hSnap, &pe); b; b = Process32NextW(hSnap, &pe))
+        if (_wcsicmp(pe.szExeFile, pszExe) == 0 && pe.th32ProcessID != GetCurrentProcessId() &&
+            ReadHookCalls(pe.th32ProcessID, nOffset, &nCalls))
+            ++nFound;
+    if (hSnap != INVALID_HANDLE_VALUE)
+        CloseHandle(hSnap);
+    if (nFound != 1) {
+        fwprintf(stderr, L"%d processes of %ls use %ls\n", nFound, pszExe, KV_HOOK_LIBRARY);
+        return 1;
+    }
+    printf("%ld\n", nCalls);
+    return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv)
 {
     if (argc == 3 && _wcsicmp(argv[1], L"/host") == 0)
         return Host(wcstoul(argv[2], nullptr, 10));
+    if (argc == 3 && _wcsicmp(argv[1], L"/hookcalls") == 0)
+        return HookCalls(argv[2]);
     if (argc >= 4 && _wcsicmp(argv[1], L"/latency") == 0)
         return Latency(wcstoul(argv[2], nullptr, 10), wcstol(argv[3], nullptr, 10),
                        argc > 4 ? wcstoul(argv[4], nullptr, 10) : 1100);
     if (argc < 3) {
         fwprintf(stderr, L"usage: bench_input /host SESSION | bench_input SESSION COUNT [INTERVAL_MS] | "
-                         L"bench_input /latency SESSION COUNT [GAP_MS]\n");
+                         L"bench_input /latency SESSION COUNT [GAP_MS] | bench_input /hookcalls EXE\n");
         return 2;
     }
     DWORD dwSession = wcstoul(argv[1], nullptr, 10);

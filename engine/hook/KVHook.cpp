@@ -2,6 +2,12 @@
 // session monitor, on the thread that installed them.
 #include "engine/hook/ActivityHook.h"
 
+// Calls received by the two hook procedures since the library was loaded; read from outside
+// the process by the monitor's benchmark (the export's offset in the image gives its place).
+extern "C" {
+__declspec(dllexport) volatile LONG nHookCalls = 0;
+}
+
 namespace {
 
 HINSTANCE hLibrary = nullptr;
@@ -18,6 +24,7 @@ void Report(int nKind)
 
 LRESULT CALLBACK KeyboardProc(int nCode, WPARAM wParam, LPARAM lParam)
 {
+    nHookCalls = nHookCalls + 1;
     if (nCode == HC_ACTION)
         Report(ACTIVITY_KEYBOARD);
     return CallNextHookEx(hKeyboardHook, nCode, wParam, lParam);
@@ -25,6 +32,7 @@ LRESULT CALLBACK KeyboardProc(int nCode, WPARAM wParam, LPARAM lParam)
 
 LRESULT CALLBACK MouseProc(int nCode, WPARAM wParam, LPARAM lParam)
 {
+    nHookCalls = nHookCalls + 1;
     if (nCode == HC_ACTION)
         Report(ACTIVITY_MOUSE);
     return CallNextHookEx(hMouseHook, nCode, wParam, lParam);

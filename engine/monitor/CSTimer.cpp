@@ -7,6 +7,8 @@ int CSTimer::Start(HWND hWndTimer, UINT uPeriod, TIMERPROC pfnTimer, UINT_PTR uI
     if (!uId)
         uId = uIdTimer;
     uTimer = SetTimer(hWnd, uId, uPeriod, pfnTimer);
+    if (uTimer)
+        ++nStarts;
     return uTimer != 0;
 }
 

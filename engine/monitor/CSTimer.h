@@ -7,6 +7,7 @@ public:
     HWND hWnd = nullptr;
     UINT_PTR uTimer = 0;  // SetTimer's result; nonzero while the timer runs
     UINT_PTR uId = 0;
+    unsigned nStarts = 0;  // SetTimer calls that succeeded, for the one who arms it
 
     CSTimer() {}
     ~CSTimer() { Stop(); }

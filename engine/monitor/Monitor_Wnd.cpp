@@ -83,9 +83,13 @@ void Monitor_Wnd::NotifySettingsDialog(int nKind)
     PostMyCompanyMsg(hDlg, KVMSG_ACTIVITY, nKind);
 }
 
+// The common case of a burst: a report already waits for the tick, which is armed for it,
+// so the input costs the tick read for the hook check and one compare.
 void Monitor_Wnd::OnHookInput(int nKind)
 {
     hookWatch.OnHookInput(GetTickCount());
+    if (pacer.nPendingActivity)
+        return;
     int nReport = pacer.OnInput(GetFilter(), nKind, pfnTickCount());
     if (nReport)
         SignalActivity(nReport);
@@ -97,15 +101,18 @@ void Monitor_Wnd::ArmTimer(int bRestart)
 {
     if (!hWnd)
         return;
-    const DWORD dwDelay = nWarningsOpen ? kTimerPeriod : pacer.GetTickDelay(GetFilter(), pfnTickCount());
+    const DWORD dwNow = pfnTickCount();
+    const DWORD dwDelay = nWarningsOpen ? kTimerPeriod : pacer.GetTickDelay(GetFilter(), dwNow);
     if (!dwDelay) {
         timer.Stop();
         return;
     }
-    if (timer.IsRunning() && !bRestart && dwDelay >= dwTimerDelay)
+    // Compared as due ticks: the delay left shrinks as time passes, the due tick does not.
+    const DWORD dwDue = dwNow + dwDelay;
+    if (timer.IsRunning() && !bRestart && static_cast<LONG>(dwTimerDue - dwDue) <= 0)
         return;
     if (timer.Start(hWnd, dwDelay, nullptr, kTimerId))
-        dwTimerDelay = dwDelay;
+        dwTimerDue = dwDue;
 }
 
 void Monitor_Wnd::End()

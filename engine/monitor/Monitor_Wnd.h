@@ -66,7 +66,7 @@ public:
 
 private:
     int nWarningsOpen = 0;
-    DWORD dwTimerDelay = 0;  // of the running tick
+    DWORD dwTimerDue = 0;  // tick at which the running tick comes (pfnTickCount)
 
     void OnTimer();
     void OnHookCheck();

@@ -85,6 +85,12 @@ MsgExView ReadMsgEx(HWND hDlg)
     GetWindowRect(GetDlgItem(hDlg, IDC_MSGEX_TEXT), &view.rcText);
     GetWindowRect(GetDlgItem(hDlg, IDC_MSGEX_FRAME), &view.rcFrame);
     GetWindowRect(GetDlgItem(hDlg, IDC_MSGEX_LINE), &view.rcLine);
+    HWND hLive = GetDlgItem(hDlg, IDC_MSGEX_LIVE);
+    view.bLiveVisible = hLive && IsWindowVisible(hLive);
+    if (view.bLiveVisible) {
+        view.strLive = TextOf(hLive);
+        GetWindowRect(hLive, &view.rcLive);
+    }
     RECT rcUnits = {56, 0, 0, 0};
     MapDialogRect(hDlg, &rcUnits);
     view.nTemplateLeft = rcUnits.left;

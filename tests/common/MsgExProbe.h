@@ -24,6 +24,9 @@ struct MsgExView {
     RECT rcText = {}, rcFrame = {}, rcLine = {};  // screen coordinates
     int nTemplateLeft = 0;             // the first button's left edge in the template, in pixels
     std::vector<MsgExButton> buttons;  // visible ones, left to right
+    std::wstring strLive;              // the line under the text, when it is shown
+    bool bLiveVisible = false;
+    RECT rcLive = {};                  // screen coordinates
     bool bCheckVisible = false;
     bool bCheckEnabled = false;
     int nIconId = 0;                   // icon resource shown, 0 when none matches the screen

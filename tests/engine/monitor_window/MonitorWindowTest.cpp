@@ -144,6 +144,31 @@ TEST_F(MonitorWindow, InputWithinASecondIsMergedIntoOneReportAtTheTick)
     EXPECT_FALSE(events.idle.IsSet());
 }
 
+// A burst costs one arming of the tick: input while a report waits, and a session return
+// that waits for the same tick, leave the running tick as it is.
+TEST_F(MonitorWindow, InputWhileAReportWaitsLeavesTheArmedTickAlone)
+{
+    Create(1, 1, 1, 0, 25);
+    ActivityHook_CallBack(ACTIVITY_KEYBOARD, &wnd);
+    EXPECT_TRUE(events.idle.IsSet());
+    dwFakeTick += 100;
+    ActivityHook_CallBack(ACTIVITY_MOUSE, &wnd);
+    ASSERT_TRUE(wnd.timer.IsRunning());
+    const unsigned nArmed = wnd.timer.nStarts;
+    for (int i = 0; i < 50; ++i) {
+        dwFakeTick += 10;
+        ActivityHook_CallBack(i % 2 ? ACTIVITY_MOUSE : ACTIVITY_KEYBOARD, &wnd);
+    }
+    wnd.SendMsg(WM_WTSSESSION_CHANGE, WTS_SESSION_UNLOCK, kSession);
+    EXPECT_EQ(nArmed, wnd.timer.nStarts) << "the tick was armed again during the burst";
+    EXPECT_FALSE(events.idle.IsSet());
+    dwFakeTick += 400;
+    Tick();
+    EXPECT_TRUE(events.idle.IsSet());
+    EXPECT_EQ((std::vector<int>{ACTIVITY_KEYBOARD, ACTIVITY_SESSION}), dialog.TakeKinds());
+    EXPECT_FALSE(wnd.timer.IsRunning()) << "nothing waits any more";
+}
+
 TEST_F(MonitorWindow, ProcessorLoadAtAndAroundPercentCPU)
 {
     Create(1, 1, 1, 1, 40);

@@ -11,6 +11,7 @@
 #include "toolkit/MsgExRes.h"
 #include <gtest/gtest.h>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -79,6 +80,37 @@ void ExpectTheWarning(const MsgExView& view)
     EXPECT_TRUE(view.buttons[0].bDefault);
 }
 
+// The monitor's window as another process sees it.
+struct CoverView {
+    RECT rc = {};
+    LONG lStyle = 0;
+    LONG lExStyle = 0;
+    bool bVisible = false;
+    bool Restored(LONG lFirstStyle) const
+    {
+        return !bVisible && rc.right - rc.left == 1 && rc.bottom - rc.top == 1 && !(lExStyle & WS_EX_TOPMOST) &&
+               lStyle == lFirstStyle;
+    }
+};
+
+CoverView ViewCover(HWND hWnd)
+{
+    CoverView view;
+    GetWindowRect(hWnd, &view.rc);
+    view.lStyle = GetWindowLongW(hWnd, GWL_STYLE);
+    view.lExStyle = GetWindowLongW(hWnd, GWL_EXSTYLE);
+    view.bVisible = IsWindowVisible(hWnd) != 0;
+    return view;
+}
+
+RECT VirtualScreen()
+{
+    RECT rc = {GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN), 0, 0};
+    rc.right = rc.left + GetSystemMetrics(SM_CXVIRTUALSCREEN);
+    rc.bottom = rc.top + GetSystemMetrics(SM_CYVIRTUALSCREEN);
+    return rc;
+}
+
 TEST(WarningProcess, WithoutAMonitorItShowsTheWarningAndEndsWhenItIsClosed)
 {
     WarningSettings settings(1);
@@ -99,6 +131,8 @@ TEST(WarningProcess, WithAMonitorItPostsTheRequestAndTheMonitorShowsItFullScreen
     HWND hMonitor = monitor.WaitForMonitorWindow();
     ASSERT_NE(nullptr, hMonitor);
     const int cx = GetSystemMetrics(SM_CXSCREEN), cy = GetSystemMetrics(SM_CYSCREEN);
+    const RECT rcVirtual = VirtualScreen();
+    const LONG lFirstStyle = GetWindowLongW(hMonitor, GWL_STYLE);
 
     for (MsgExClose how : {MsgExClose::FirstButton, MsgExClose::Esc, MsgExClose::Enter, MsgExClose::CloseBox}) {
         SCOPED_TRACE(CloseName(how));
@@ -121,6 +155,11 @@ TEST(WarningProcess, WithAMonitorItPostsTheRequestAndTheMonitorShowsItFullScreen
         EXPECT_EQ(cy, rc.bottom);
         EXPECT_TRUE(IsWindowVisible(hMonitor));
         EXPECT_TRUE(GetWindowLongW(hMonitor, GWL_EXSTYLE) & WS_EX_TOPMOST);
+        CoverView during = ViewCover(hMonitor);
+        EXPECT_EQ(0, during.lStyle & WS_CAPTION) << "no caption while it covers";
+        EXPECT_NE(0, during.lStyle & WS_POPUP);
+        EXPECT_NE(0, during.lExStyle & WS_EX_TOOLWINDOW) << "no taskbar entry";
+        EXPECT_TRUE(EqualRect(&rcVirtual, &during.rc)) << "the whole virtual screen";
         ExpectTheWarning(ReadMsgEx(hBox));
         if (how == MsgExClose::FirstButton) {
             RECT rcScreen = {0, 0, cx, cy};
@@ -128,7 +167,35 @@ TEST(WarningProcess, WithAMonitorItPostsTheRequestAndTheMonitorShowsItFullScreen
                      CaptureScreen(rcScreen));
         }
 
+        // Watched from here as closely as this process can: when the box is first seen hidden
+        // or gone, the cover has been put back already (the monitor does it on the answer).
+        CoverView atBoxGone;
+        bool bBoxGoneSeen = false;
+        DWORD dwAsked = GetTickCount(), dwRestoredAfter = 0;
+        std::thread watcher([&] {
+            LONG lFirst = lFirstStyle;
+            // Until the box has gone; the time is a hang guard only.
+            for (DWORD dwStart = GetTickCount(); GetTickCount() - dwStart < 15000;) {
+                if (!dwRestoredAfter && ViewCover(hMonitor).Restored(lFirst))
+                    dwRestoredAfter = GetTickCount() - dwAsked;
+                if (!IsWindow(hBox) || !IsWindowVisible(hBox)) {
+                    atBoxGone = ViewCover(hMonitor);
+                    bBoxGoneSeen = true;
+                    break;
+                }
+                Sleep(1);
+            }
+        });
+        dwAsked = GetTickCount();
         EXPECT_TRUE(CloseMsgEx(hBox, how));
+        watcher.join();
+        ASSERT_TRUE(bBoxGoneSeen);
+        EXPECT_TRUE(atBoxGone.Restored(lFirstStyle))
+            << "cover when the box went: visible " << atBoxGone.bVisible << ", "
+            << atBoxGone.rc.right - atBoxGone.rc.left << " x " << atBoxGone.rc.bottom - atBoxGone.rc.top
+            << ", topmost " << ((atBoxGone.lExStyle & WS_EX_TOPMOST) != 0) << ", style " << std::hex << atBoxGone.lStyle
+            << " of first " << lFirstStyle;
+        printf("%s: cover put back %lu ms after the close was asked for\n", CloseName(how), dwRestoredAfter);
         // The monitor puts its window back after the box's loop has ended.
         auto bRestored = [hMonitor] {
             RECT rcNow;
@@ -143,11 +210,59 @@ TEST(WarningProcess, WithAMonitorItPostsTheRequestAndTheMonitorShowsItFullScreen
         EXPECT_EQ(1, rc.bottom - rc.top);
         EXPECT_FALSE(IsWindowVisible(hMonitor));
         EXPECT_FALSE(GetWindowLongW(hMonitor, GWL_EXSTYLE) & WS_EX_TOPMOST);
+        EXPECT_EQ(lFirstStyle, GetWindowLongW(hMonitor, GWL_STYLE));
         Sleep(1500);  // longer than the monitor's one-second tick
         EXPECT_FALSE(events.idle.IsSet()) << "closing the box is no activity report";
         EXPECT_FALSE(events.cancel.IsSet());
         EXPECT_EQ(static_cast<DWORD>(STILL_ACTIVE), monitor.WaitForExit(0)) << "the monitor goes on";
     }
+    PostMyCompanyMsg(hMonitor, KVMSG_MONITOR_QUIT, 0);
+    EXPECT_EQ(0u, monitor.WaitForExit(10000));
+}
+
+// Another program has the foreground and the keyboard: the box takes both, with the focus on
+// OK, so that the next key answers it.
+TEST(WarningProcess, TheBoxTakesTheForegroundAndTheFocusOnOKFromAnotherProgram)
+{
+    WarningSettings settings(1);
+    HostProcess monitor(L"/monitor:" + std::to_wstring(kSession));
+    HWND hMonitor = monitor.WaitForMonitorWindow();
+    ASSERT_NE(nullptr, hMonitor);
+    HWND hOther = CreateWindowExW(0, L"EDIT", L"another program", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 400, 200,
+                                  nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(nullptr, hOther);
+    for (WORD vk : {static_cast<WORD>(VK_RETURN), static_cast<WORD>(VK_SPACE)}) {
+        SCOPED_TRACE(vk == VK_RETURN ? "Enter" : "Space");
+        SetForegroundWindow(hOther);
+        SetFocus(hOther);
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&msg);
+        ASSERT_EQ(hOther, GetForegroundWindow());
+        PostMyCompanyMsg(hMonitor, KVMSG_SHOW_WARNING, kSession);
+        HWND hBox = FindMsgEx(monitor.pi.dwProcessId);
+        ASSERT_NE(nullptr, hBox);
+        HWND hOK = GetDlgItem(hBox, IDC_MSGEX_FIRST);
+        GUITHREADINFO gui = {sizeof(gui)};
+        // A hang guard only: the box takes the foreground as it opens.
+        for (DWORD dwStart = GetTickCount(); GetTickCount() - dwStart < 5000; Sleep(20)) {
+            GetGUIThreadInfo(GetWindowThreadProcessId(hBox, nullptr), &gui);
+            if (GetForegroundWindow() == hBox && gui.hwndFocus == hOK)
+                break;
+        }
+        EXPECT_EQ(hBox, GetForegroundWindow());
+        EXPECT_EQ(hOK, gui.hwndFocus) << "the focus is on OK";
+        INPUT in[2] = {};
+        in[0].type = in[1].type = INPUT_KEYBOARD;
+        in[0].ki.wVk = in[1].ki.wVk = vk;
+        in[1].ki.dwFlags = KEYEVENTF_KEYUP;
+        SendInput(2, in, sizeof(INPUT));
+        EXPECT_TRUE(WaitGone(hBox, 5000)) << "the key answered the box";
+        if (IsWindow(hBox) && IsWindowVisible(hBox))
+            CloseMsgEx(hBox, MsgExClose::FirstButton);
+        Sleep(300);
+    }
+    DestroyWindow(hOther);
     PostMyCompanyMsg(hMonitor, KVMSG_MONITOR_QUIT, 0);
     EXPECT_EQ(0u, monitor.WaitForExit(10000));
 }

@@ -69,11 +69,11 @@ WindowState StateOf(HWND hWnd)
     return state;
 }
 
-// The result of the last box, from a seam around the real MsgEx.
+// The result of the last box, from a seam around the product's box.
 int nLastResult = 0;
 int RecordingBox(HWND hOwner, UINT uFlags, const wchar_t* pszText)
 {
-    nLastResult = MsgEx(hOwner, uFlags, pszText);
+    nLastResult = LogoffWarningBox(hOwner, uFlags, pszText);
     return nLastResult;
 }
 
@@ -339,6 +339,140 @@ TEST_F(Warning, SecondRequestWaitsForTheOpenBoxThenShowsANewOne)
         EXPECT_EQ(nullptr, MsgExGetOpenWnd());
     }
     DestroyWindow(hRequests);
+}
+
+// "Log off in M:SS" or "Log off in H:MM:SS" as seconds; -1 when it reads otherwise.
+long SecondsOf(const std::wstring& strLine)
+{
+    const std::wstring strPrefix = L"Log off in ";
+    if (strLine.compare(0, strPrefix.size(), strPrefix) != 0)
+        return -1;
+    long nTotal = 0;
+    int nParts = 0;
+    const wchar_t* p = strLine.c_str() + strPrefix.size();
+    while (*p) {
+        wchar_t* pEnd = nullptr;
+        const long n = wcstol(p, &pEnd, 10);
+        if (pEnd == p || (*pEnd && *pEnd != L':'))
+            return -1;
+        nTotal = nTotal * 60 + n;
+        ++nParts;
+        p = *pEnd ? pEnd + 1 : pEnd;
+    }
+    return nParts == 2 || nParts == 3 ? nTotal : -1;
+}
+
+RECT MonitorWorkArea()
+{
+    MONITORINFO mi = {sizeof(mi)};
+    POINT ptOrigin = {0, 0};
+    GetMonitorInfoW(MonitorFromPoint(ptOrigin, MONITOR_DEFAULTTOPRIMARY), &mi);
+    return mi.rcWork;
+}
+
+TEST_F(Warning, CountdownUnderTheTextGoesDownEachSecond)
+{
+    FakeMonitorWindow monitor;
+    MyOpts opts;
+    FillOpts(opts, L"", 5, 1);
+    MsgExView first, later;
+    ShowWhile(opts, [&] {
+        HWND hBox = FindMsgEx(GetCurrentProcessId());
+        first = ReadMsgEx(hBox);
+        Sleep(2000);
+        later = ReadMsgEx(hBox);
+        CloseMsgEx(hBox, MsgExClose::FirstButton);
+    });
+    ASSERT_TRUE(first.bLiveVisible);
+    const long nFirst = SecondsOf(first.strLive), nLater = SecondsOf(later.strLive);
+    EXPECT_NEAR(300, nFirst, 1) << first.strLive.c_str();
+    EXPECT_NEAR(2, nFirst - nLater, 1) << first.strLive.c_str() << " then " << later.strLive.c_str();
+    // Under the text, inside the box's frame, above the line over the buttons.
+    EXPECT_GE(first.rcLive.top, first.rcText.bottom);
+    EXPECT_LE(first.rcLive.bottom, first.rcLine.top);
+    EXPECT_GE(first.rcLive.left, first.rcFrame.left);
+    EXPECT_LE(first.rcLive.right, first.rcFrame.right);
+    EXPECT_EQ(first.rcText.left, first.rcLive.left);
+}
+
+TEST_F(Warning, CountdownAtZeroStaysAndAThousandMinutesFitTheLine)
+{
+    const struct {
+        int nMinutes;
+        const wchar_t* pszShown;
+        long nSeconds;
+    } kCases[] = {
+        {0, L"Log off in 0:00", 0},
+        {1000, L"Log off in 16:40:00", 60000},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.nMinutes);
+        MyOpts opts;
+        FillOpts(opts, L"", c.nMinutes, 0);
+        MsgExView first, later;
+        SIZE sizeText = {};
+        RECT rcLive = {};
+        ShowWhile(opts, [&] {
+            HWND hBox = FindMsgEx(GetCurrentProcessId());
+            first = ReadMsgEx(hBox);
+            HWND hLive = GetDlgItem(hBox, IDC_MSGEX_LIVE);
+            GetClientRect(hLive, &rcLive);
+            HDC hdc = GetDC(hLive);
+            HGDIOBJ hOld = SelectObject(hdc, reinterpret_cast<HGDIOBJ>(SendMessageW(hLive, WM_GETFONT, 0, 0)));
+            GetTextExtentPoint32W(hdc, first.strLive.c_str(), static_cast<int>(first.strLive.size()), &sizeText);
+            SelectObject(hdc, hOld);
+            ReleaseDC(hLive, hdc);
+            Sleep(1300);
+            later = ReadMsgEx(hBox);
+            CloseMsgEx(hBox, MsgExClose::FirstButton);
+        });
+        EXPECT_NEAR(c.nSeconds, SecondsOf(first.strLive), 1) << first.strLive.c_str();
+        if (!c.nSeconds) {
+            EXPECT_EQ(std::wstring(c.pszShown), first.strLive);
+            EXPECT_EQ(std::wstring(c.pszShown), later.strLive) << "stays at 0:00";
+        }
+        EXPECT_GT(sizeText.cx, 0);
+        EXPECT_LE(sizeText.cx, rcLive.right - rcLive.left) << "the line fits its control";
+        EXPECT_LE(sizeText.cy, rcLive.bottom - rcLive.top);
+    }
+}
+
+// In this process, as the monitor does: the cover's style and place while the box is open,
+// the box centred on the primary monitor's work area, and the first style afterwards.
+TEST_F(Warning, CoverIsACaptionlessToolPopupOverTheVirtualScreenWithTheBoxOnThePrimary)
+{
+    FakeMonitorWindow monitor;
+    const LONG lFirstStyle = GetWindowLongW(monitor.hWnd, GWL_STYLE);
+    const LONG lFirstExStyle = GetWindowLongW(monitor.hWnd, GWL_EXSTYLE);
+    const RECT rcVirtual = {GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
+                            GetSystemMetrics(SM_XVIRTUALSCREEN) + GetSystemMetrics(SM_CXVIRTUALSCREEN),
+                            GetSystemMetrics(SM_YVIRTUALSCREEN) + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+    const RECT rcWork = MonitorWorkArea();
+    MyOpts opts;
+    FillOpts(opts, L"", 3, 1);
+    LONG lStyle = 0, lExStyle = 0;
+    RECT rcCover = {}, rcBox = {};
+    ShowWhile(opts, [&] {
+        HWND hBox = FindMsgEx(GetCurrentProcessId());
+        lStyle = GetWindowLongW(monitor.hWnd, GWL_STYLE);
+        lExStyle = GetWindowLongW(monitor.hWnd, GWL_EXSTYLE);
+        GetWindowRect(monitor.hWnd, &rcCover);
+        GetWindowRect(hBox, &rcBox);
+        CloseMsgEx(hBox, MsgExClose::FirstButton);
+    });
+    EXPECT_EQ(0, lStyle & WS_CAPTION);
+    EXPECT_EQ(0, lStyle & (WS_THICKFRAME | WS_SYSMENU | WS_BORDER));
+    EXPECT_NE(0, lStyle & WS_POPUP);
+    EXPECT_NE(0, lExStyle & WS_EX_TOOLWINDOW) << "no taskbar entry";
+    EXPECT_NE(0, lExStyle & WS_EX_TOPMOST);
+    EXPECT_EQ(rcVirtual.left, rcCover.left);
+    EXPECT_EQ(rcVirtual.top, rcCover.top);
+    EXPECT_EQ(rcVirtual.right, rcCover.right);
+    EXPECT_EQ(rcVirtual.bottom, rcCover.bottom);
+    EXPECT_NEAR((rcWork.left + rcWork.right) / 2, (rcBox.left + rcBox.right) / 2, 1);
+    EXPECT_NEAR((rcWork.top + rcWork.bottom) / 2, (rcBox.top + rcBox.bottom) / 2, 1);
+    EXPECT_EQ(lFirstStyle, GetWindowLongW(monitor.hWnd, GWL_STYLE));
+    EXPECT_EQ(lFirstExStyle, GetWindowLongW(monitor.hWnd, GWL_EXSTYLE));
 }
 
 } // namespace

@@ -177,8 +177,14 @@ TEST(ConfigLauncher, SecondStartHandsOverAndTheCloseCommandEndsWithZero)
     DestroyWindow(hOther);
 
     // Nothing changed: the close command closes without a question.
+    const DWORD dwAsked = GetTickCount();
     PostMessageW(hDlg, WM_SYSCOMMAND, SC_CLOSE, 0);
+    for (int i = 0; i < 2000 && IsWindow(hDlg) && IsWindowVisible(hDlg); ++i)
+        Sleep(5);
+    const DWORD dwHidden = GetTickCount() - dwAsked;
     DWORD dwExit = WaitExit(first, 60000);
+    printf("the close command hid the dialog after %lu ms; the process ended after %lu ms\n", dwHidden,
+           GetTickCount() - dwAsked);
     if (dwExit == 0xFFFFFFFE)
         TerminateProcess(first.hProcess, 1);
     EXPECT_EQ(0u, dwExit);
