@@ -76,18 +76,20 @@ void FullScreenCover::Restore()
     pHooked = nullptr;
 }
 
-void ShowLogoffWarning(MyOpts* pOpts)
+int ShowLogoffWarning(MyOpts* pOpts)
 {
     if (!pOpts)
-        return;
+        return 0;
     // One box open and one request waiting for it: a further request would show the same
     // text again and, posted in a burst, nest one wait loop per message on this thread.
     if (nWarningRequests >= 2)
-        return;
+        return 0;
     ++nWarningRequests;
     wchar_t szText[kWarningTextChars];
     GetLogoffWarningText(*pOpts, szText, kWarningTextChars);
     FullScreenCover cover(pOpts->bFullScreen ? FindWindowW(kMonitorWndClass, nullptr) : nullptr);
-    pfnLogoffWarningBox(cover.GetWnd(), kLogoffWarningFlags, szText);
+    // A box closed by the user ends with its button's id; one that went with its owner, -1.
+    const int nResult = pfnLogoffWarningBox(cover.GetWnd(), kLogoffWarningFlags, szText);
     --nWarningRequests;
+    return nResult > 0;
 }

@@ -8,7 +8,7 @@
 
 unsigned (*Monitor_Wnd::pfnCpuUsage)() = GetCpuUsage;
 DWORD(WINAPI* Monitor_Wnd::pfnTickCount)() = GetTickCount;
-void (*Monitor_Wnd::pfnShowWarning)(MyOpts* pOpts) = ShowLogoffWarning;
+int (*Monitor_Wnd::pfnShowWarning)(MyOpts* pOpts) = ShowLogoffWarning;
 
 Monitor_Wnd::Monitor_Wnd(DWORD dwSession) : uMyCompanyMsg(GetMyCompanyMsg()), dwSessionId(dwSession)
 {
@@ -102,8 +102,15 @@ void Monitor_Wnd::ArmTimer(int bRestart)
     }
     if (timer.IsRunning() && !bRestart && dwDelay >= dwTimerDelay)
         return;
-    if (timer.Start(hWnd, dwDelay, nullptr, kTimerId))
+    if (timer.Start(hWnd, dwDelay, nullptr, kTimerId)) {
         dwTimerDelay = dwDelay;
+        return;
+    }
+    // Without a tick a waiting kind would wait for good.
+    int bReadCpu = 0;
+    int nReport = pacer.OnTick(GetFilter(), pfnTickCount(), &bReadCpu);
+    if (nReport)
+        SignalActivity(nReport);
 }
 
 void Monitor_Wnd::End()
@@ -141,6 +148,22 @@ void Monitor_Wnd::OnHookCheck()
         OnHookInput(nKind);
 }
 
+// The user's answer to the warning keeps the session, like an unlock, whatever input is
+// monitored. A box that went with the window is no answer.
+void Monitor_Wnd::OnShowWarning()
+{
+    ++nWarningsOpen;
+    ArmTimer(1);
+    const int bAnswered = pfnShowWarning(&opts);
+    --nWarningsOpen;
+    if (bAnswered && hWnd) {
+        const int nReport = pacer.OnWarningAnswered(pfnTickCount());
+        if (nReport)
+            SignalActivity(nReport);
+    }
+    ArmTimer(1);
+}
+
 void Monitor_Wnd::OnEndSession()
 {
     pacer.bSessionEnding = 1;
@@ -159,11 +182,7 @@ LRESULT Monitor_Wnd::OnWndMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
             ArmTimer(0);
             break;
         case KVMSG_SHOW_WARNING:
-            ++nWarningsOpen;
-            ArmTimer(1);
-            pfnShowWarning(&opts);
-            --nWarningsOpen;
-            ArmTimer(1);
+            OnShowWarning();
             break;
         }
     } else {
@@ -192,6 +211,10 @@ LRESULT Monitor_Wnd::OnWndMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
             if (wParam)
                 OnEndSession();
             break;
+        case WM_CLOSE:
+            // Any program can send it (a plain taskkill does); the monitor ends only on its
+            // service's word, so the default destruction never runs.
+            return 0;
         }
     }
     return CSWnd::OnWndMessage(uMsg, wParam, lParam);
