@@ -8,6 +8,7 @@
 #include "engine/config/DlgWarningDataLoss.h"
 #include "engine/config/MainLayout.h"
 #include "engine/entry/Roles.h"
+#include "engine/monitor/MonitorWindows.h"
 #include "engine/res/ConfigRes.h"
 #include "engine/res/WarningRes.h"
 #include "engine/service/host/ServiceControl.h"
@@ -161,8 +162,7 @@ void DlgMainFlowOps::SendServiceReload()
 
 void DlgMainFlowOps::TellMonitorToReload()
 {
-    if (HWND hMonitor = FindWindowW(kMonitorWndClass, nullptr))
-        SendMyCompanyMsg(hMonitor, KVMSG_MONITOR_RELOAD, 0);
+    SendToMonitorWindows(KVMSG_MONITOR_RELOAD, 0);
 }
 
 int DlgMainFlowOps::IsCtrlAltDown()

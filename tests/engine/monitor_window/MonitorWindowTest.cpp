@@ -1,7 +1,9 @@
 // The session monitor's window driven by messages in this process: kinds and filtering,
 // processor load through the seam, session returns, the end of the session, codes 301 and
 // 302, the settings dialog's notification, and the quit event while a warning box is open.
+#include "engine/monitor/MonitorWindows.h"
 #include "engine/monitor/Monitor_Wnd.h"
+#include "engine/service/host/EventLog.h"
 #include "engine/service/session/Signals.h"
 #include "foundation/ProductInfo.h"
 #include "foundation/RegKey.h"
@@ -11,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <wtsapi32.h>
 #include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -400,6 +403,62 @@ TEST_F(MonitorWindow, TheLoopEndsOnceTheWindowIsGone)
     EXPECT_FALSE(IsWindow(hToDestroy));
     EXPECT_EQ(nullptr, wnd.hWnd);
     EXPECT_FALSE(bGuardFired) << "the loop went on without its window";
+}
+
+// Events written while a test looks.
+std::vector<std::vector<std::wstring>> foreignReports;
+void RecordEvent(DWORD dwEventId, WORD, WORD nStrings, const wchar_t* const* ppszStrings)
+{
+    EXPECT_EQ(MSG_FOREIGN_MONITOR_WINDOW, dwEventId);
+    std::vector<std::wstring> strings;
+    for (WORD i = 0; i < nStrings; ++i)
+        strings.push_back(ppszStrings[i]);
+    foreignReports.push_back(strings);
+}
+
+// This test program is not the product's host executable: its window of the monitor's class
+// is another program's. A monitor of the service passes it over and reports it once; one
+// started by hand leaves the desktop to it, as to any monitor before it.
+TEST_F(MonitorWindow, AnotherProgramsWindowUnderTheClassIsPassedOverAndReportedOnce)
+{
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = kMonitorWndClass;
+    ASSERT_TRUE(RegisterClassW(&wc));
+    HWND hImpostor = CreateWindowExW(0, kMonitorWndClass, kMonitorWndClass, 0, 0, 0, 1, 1, nullptr, nullptr,
+                                     GetModuleHandleW(nullptr), nullptr);
+    ASSERT_TRUE(hImpostor);
+    EXPECT_FALSE(IsOwnProgramsWindow(hImpostor));
+    wchar_t szOurs[MAX_PATH];
+    GetModuleFileNameW(nullptr, szOurs, MAX_PATH);
+
+    MonitorWindowCensus census = CountMonitorWindows();
+    EXPECT_EQ(0, census.nOwn);
+    EXPECT_EQ(1, census.nForeign);
+    EXPECT_EQ(hImpostor, census.hForeign);
+    EXPECT_EQ(nullptr, FindMonitorWindow(0)) << "no window of the product's program";
+    EXPECT_EQ(hImpostor, FindMonitorWindow(GetCurrentProcessId()));
+    EXPECT_EQ(nullptr, FindMonitorWindow(GetCurrentProcessId() + 4));
+
+    foreignReports.clear();
+    EventLog::SetSink(RecordEvent);
+    const KVMonitorSignals ofTheService = events.Duplicates();
+    EXPECT_TRUE(WaitForNoMonitor(ofTheService));
+    ASSERT_EQ(1u, foreignReports.size());
+    ASSERT_EQ(2u, foreignReports[0].size());
+    EXPECT_FALSE(foreignReports[0][0].empty()) << "the session's user";
+    EXPECT_EQ(0, _wcsicmp(szOurs, foreignReports[0][1].c_str())) << "the window's program";
+    const KVMonitorSignals byHand;
+    EXPECT_FALSE(WaitForNoMonitor(byHand));
+    EXPECT_EQ(1u, foreignReports.size()) << "only a monitor of the service reports";
+    EventLog::SetSink(nullptr);
+    for (HANDLE h : ofTheService.ah)
+        CloseHandle(h);
+
+    DestroyWindow(hImpostor);
+    UnregisterClassW(kMonitorWndClass, GetModuleHandleW(nullptr));
+    EXPECT_TRUE(WaitForNoMonitor(byHand));
 }
 
 TEST_F(MonitorWindow, Code302ReloadsTheOptions)
