@@ -564,7 +564,7 @@ void DlgMain::RefreshStatus()
     facts.bPolicy = opts.bPolicy;
     facts.bCpuChecked = IsDlgButtonChecked(IDC_CFG_MONITOR_CPU);
     if (facts.bCpuChecked)
-        facts.nCpuLoad = static_cast<int>(GetCpuUsage());
+        facts.nCpuLoad = static_cast<int>(GetOwnSessionCpuUsage());
     facts.bMonitorWindow = FindWindowW(kMonitorWndClass, nullptr) != nullptr;
     facts.dwNow = GetTickCount();
     status.Refresh(facts);

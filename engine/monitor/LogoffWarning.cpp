@@ -1,5 +1,6 @@
 // The log-off warning: text, full-screen monitor window, the MsgEx box.
 #include "engine/monitor/LogoffWarning.h"
+#include "engine/monitor/MonitorWindows.h"
 #include "engine/service/session/Signals.h"
 #include "engine/service/session/WarningText.h"
 #include "foundation/ProductInfo.h"
@@ -87,7 +88,8 @@ int ShowLogoffWarning(MyOpts* pOpts)
     ++nWarningRequests;
     wchar_t szText[kWarningTextChars];
     GetLogoffWarningText(*pOpts, szText, kWarningTextChars);
-    FullScreenCover cover(pOpts->bFullScreen ? FindWindowW(kMonitorWndClass, nullptr) : nullptr);
+    // Only this process's own monitor window is stretched, never another program's.
+    FullScreenCover cover(pOpts->bFullScreen ? FindMonitorWindow(GetCurrentProcessId()) : nullptr);
     // A box closed by the user ends with its button's id; one that went with its owner, -1.
     const int nResult = pfnLogoffWarningBox(cover.GetWnd(), kLogoffWarningFlags, szText);
     --nWarningRequests;

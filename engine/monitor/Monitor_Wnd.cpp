@@ -6,7 +6,7 @@
 #include "foundation/WtsApi32.h"
 #include "toolkit/CompanyMsg.h"
 
-unsigned (*Monitor_Wnd::pfnCpuUsage)() = GetCpuUsage;
+unsigned (*Monitor_Wnd::pfnCpuUsage)() = GetOwnSessionCpuUsage;
 DWORD(WINAPI* Monitor_Wnd::pfnTickCount)() = GetTickCount;
 int (*Monitor_Wnd::pfnShowWarning)(MyOpts* pOpts) = ShowLogoffWarning;
 

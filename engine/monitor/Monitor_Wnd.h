@@ -31,8 +31,8 @@ public:
     HANDLE hService = nullptr;
     HookWatch hookWatch;  // installs the hook (RunSessionMonitor) and checks it once a minute
 
-    // Seams: the processor load read on a tick, the clock of the pacing, and the warning
-    // shown for code 304 (nonzero when the user answered it).
+    // Seams: the processor load read on a tick (of this session's processes), the clock of
+    // the pacing, and the warning shown for code 304 (nonzero when the user answered it).
     static unsigned (*pfnCpuUsage)();
     static DWORD(WINAPI* pfnTickCount)();
     static int (*pfnShowWarning)(MyOpts* pOpts);

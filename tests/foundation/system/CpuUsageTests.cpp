@@ -67,6 +67,41 @@ TEST(CpuUsageOnThisComputer, BusyLoopOnEveryCoreReadsHighAndAnIdleIntervalLower)
     EXPECT_LT(uIdle, uBusy);
 }
 
+// The session's rule, sample after sample: capacity is every processor's time in the span
+// (here 1000 units a sample); session 5 is this session, session 6 another.
+TEST(SessionCpuSamplerTests, OnlyThisSessionsProcessesCount)
+{
+    const ULONGLONG kNearWrap = 0xFFFFFFFFFFFFFF00ULL;
+    struct Step {
+        const char* pszWhat;
+        ULONGLONG qwCapacity;
+        std::vector<ProcessCpuTime> processes;
+        unsigned uExpected;
+    };
+    const Step steps[] = {
+        {"first sample: the start, never a load", 1000, {{5, 10, 5000}, {6, 20, 9000}}, 0},
+        {"neither busy", 2000, {{5, 10, 5000}, {6, 20, 9000}}, 0},
+        {"this session busy", 3000, {{5, 10, 5600}, {6, 20, 9000}}, 60},
+        {"another session busy", 4000, {{5, 10, 5600}, {6, 20, 9900}}, 0},
+        {"both busy: this session's share only", 5000, {{5, 10, 5850}, {6, 20, 10400}}, 25},
+        {"two processes of this session add up, truncated", 6000, {{5, 10, 6350}, {5, 11, 499}, {6, 20, 10400}}, 99},
+        {"a process that ended between samples counts no more", 7000, {{5, 11, 799}, {6, 20, 10400}}, 30},
+        {"a new process counts with all its time", 8000, {{5, 11, 799}, {5, 12, 150}}, 15},
+        {"an id taken by a new process: its own time", 9000, {{5, 11, 40}, {5, 12, 150}}, 4},
+        {"no capacity elapsed: 0, the sample is kept", 9000, {{5, 11, 900}, {5, 12, 150}}, 0},
+        {"the next span counts from the kept sample", 10000, {{5, 11, 540}, {5, 12, 150}}, 50},
+        {"more busy than capacity reads 100", 11000, {{5, 11, 2000}, {5, 12, 150}}, 100},
+        {"an other session's process with this one's id", 12000, {{6, 11, 5000}, {5, 12, 150}}, 0},
+        {"near the counter's end", kNearWrap, {{5, 12, 150}}, 0},
+        {"across the counter's wrap", kNearWrap + 1000, {{5, 12, 650}}, 50},
+    };
+    SessionCpuSampler sampler;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.pszWhat);
+        EXPECT_EQ(step.uExpected, sampler.Sample(step.qwCapacity, 5, step.processes.data(), step.processes.size()));
+    }
+}
+
 TEST(CpuLoadSamplerTests, IntervalsTable)
 {
     struct Step { ULONGLONG qwIdle, qwKernel, qwUser; unsigned uExpected; ULONGLONG qwKeptKernel; };
