@@ -11,6 +11,7 @@ PFNGetSystemTimes pfnGetSystemTimes = nullptr;
 int bLookupTried = 0;
 CpuLoadSampler sampler;
 SessionCpuSampler sessionSampler;
+DWORD dwSampledSession = 0xFFFFFFFF;  // of sessionSampler
 
 void LookUp()
 {
@@ -130,6 +131,11 @@ unsigned GetSessionCpuUsage(DWORD dwSessionId)
     const ULONGLONG qwCapacity = Ticks(ftKernel) + Ticks(ftUser);
     if (!bTimes || qwCapacity == 0)
         return 0;
+    // Another session's processes start a measurement of their own.
+    if (dwSessionId != dwSampledSession) {
+        sessionSampler = SessionCpuSampler();
+        dwSampledSession = dwSessionId;
+    }
     return sessionSampler.Sample(qwCapacity, dwSessionId, times.empty() ? nullptr : times.data(), times.size());
 }
 

@@ -56,8 +56,9 @@ private:
 // Nonzero when the system can list a session's processes with their times in one call
 // (WTSEnumerateProcessesExW, Windows 7 and later).
 int CanGetSessionCpuUsage();
-// Load of the processes of session dwSessionId since the previous call in this process, as a
-// share of the computer's capacity: one list of the session's processes per call. 0 when it
+// Load of the processes of session dwSessionId since the previous call in this process for
+// the same session (a call for another session starts again: its first reads 0), as a share
+// of the computer's capacity: one list of the session's processes per call. 0 when it
 // cannot be measured (the list or the system times fail: another session's load never
 // counts). Not locked: one caller thread per process.
 unsigned GetSessionCpuUsage(DWORD dwSessionId);

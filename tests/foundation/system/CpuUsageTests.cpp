@@ -1,5 +1,6 @@
 // Tests of the processor load: the sampler's arithmetic and the measurement of this computer.
 #include "foundation/CpuUsage.h"
+#include "tests/standins/wtsapi32/WtsScript.h"
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <atomic>
@@ -120,6 +121,52 @@ TEST(CpuLoadSamplerTests, IntervalsTable)
         EXPECT_EQ(st.uExpected, s.Sample(st.qwIdle, st.qwKernel, st.qwUser)) << st.qwKernel << "/" << st.qwUser;
         EXPECT_EQ(st.qwKeptKernel, s.qwKernel);
     }
+}
+
+// Under the terminal-services stand-in, this program's own processor time is moved out of
+// its session and back: while this program spins on every processor, its session reads the
+// load only while the program is listed in it, and the session it was moved to reads it then.
+TEST(SessionCpuUsageOnThisComputer, ABusyProcessOutsideTheSessionDoesNotCount)
+{
+    ASSERT_NE(0, CanGetSessionCpuUsage());
+    DWORD dwOwn = 0;
+    ASSERT_TRUE(ProcessIdToSessionId(GetCurrentProcessId(), &dwOwn));
+    const DWORD dwOther = dwOwn + 40;
+    SYSTEM_INFO si;
+    GetSystemInfo(&si);
+    std::atomic<int> bStop{0};
+    std::vector<HANDLE> threads;
+    for (DWORD i = 0; i < si.dwNumberOfProcessors; ++i)
+        threads.push_back(CreateThread(nullptr, 0, Spin, &bStop, 0, nullptr));
+    // The highest of three one-second readings of the session.
+    auto readSession = [](DWORD dwSession) {
+        unsigned uHighest = 0;
+        GetSessionCpuUsage(dwSession);
+        for (int i = 0; i < 3; ++i) {
+            Sleep(1000);
+            uHighest = std::max(uHighest, GetSessionCpuUsage(dwSession));
+        }
+        return uHighest;
+    };
+    const unsigned uInside = readSession(dwOwn);
+    ASSERT_TRUE(WtsScript::SetProcessSession(GetCurrentProcessId(), dwOther));
+    const unsigned uMovedOut = readSession(dwOwn);
+    const unsigned uWhereItWent = readSession(dwOther);
+    ASSERT_TRUE(WtsScript::SetProcessSession(GetCurrentProcessId(), 0xFFFFFFFF));
+    const unsigned uBack = readSession(dwOwn);
+    bStop = 1;
+    for (HANDLE h : threads) {
+        WaitForSingleObject(h, INFINITE);
+        CloseHandle(h);
+    }
+    printf("this session %u%%, with the program moved out %u%%, the session it went to %u%%, back %u%%\n", uInside,
+           uMovedOut, uWhereItWent, uBack);
+    // The rest of the session (the prefix's idle helpers) is far below a program that keeps
+    // every processor busy, however loaded this computer is.
+    EXPECT_GT(uInside, uMovedOut);
+    EXPECT_GT(uWhereItWent, uMovedOut);
+    EXPECT_GT(uBack, uMovedOut);
+    EXPECT_LE(uMovedOut, 2u) << "a busy process outside the session does not count";
 }
 
 } // namespace
