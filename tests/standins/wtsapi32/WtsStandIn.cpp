@@ -430,7 +430,7 @@ __declspec(dllexport) BOOL WINAPI WTSUnRegisterSessionNotification(HWND hWnd)
 }
 
 // Level 1 only. The prefix's processes come from the system's process list; each is in the
-// session that ProcessIdToSessionId gives it, or in the one the script moved it to.
+// session that list gives it, or in the one the script moved it to.
 __declspec(dllexport) BOOL WINAPI WTSEnumerateProcessesExW(HANDLE, DWORD* pLevel, DWORD dwSessionId,
                                                             LPWSTR* ppProcessInfo, DWORD* pCount)
 {
@@ -471,9 +471,7 @@ __declspec(dllexport) BOOL WINAPI WTSEnumerateProcessesExW(HANDLE, DWORD* pLevel
         const SystemProcessRecord* p = reinterpret_cast<const SystemProcessRecord*>(list.data() + nOffset);
         Entry e = {};
         e.info.ProcessId = static_cast<DWORD>(reinterpret_cast<ULONG_PTR>(p->UniqueProcessId));
-        DWORD dwSession = 0;
-        if (!ProcessIdToSessionId(e.info.ProcessId, &dwSession))
-            dwSession = p->SessionId;
+        DWORD dwSession = p->SessionId;
         for (const auto& m : moved) {
             if (m.first == e.info.ProcessId)
                 dwSession = m.second;
