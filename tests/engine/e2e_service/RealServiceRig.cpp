@@ -115,7 +115,8 @@ int CountProcessStarts(long long nMark, const std::string& needle)
     return n;
 }
 
-bool WriteOneMinuteSettings(const std::vector<std::wstring>& users, const std::vector<std::wstring>& excluded)
+bool WriteOneMinuteSettings(const std::vector<std::wstring>& users, const std::vector<std::wstring>& excluded,
+                            const std::function<void(MyOpts&)>& adjust)
 {
     AppInstance app(GetModuleHandleW(nullptr), nullptr);
     app.SetAppRootKey(kProductRootKey);
@@ -134,6 +135,8 @@ bool WriteOneMinuteSettings(const std::vector<std::wstring>& users, const std::v
     opts.listExclude.RemoveAll();  // none by default: Wine puts every account in Administrators
     for (const std::wstring& name : excluded)
         opts.listExclude.Add(name.c_str());
+    if (adjust)
+        adjust(opts);
     const int bWritten = opts.WritePolicy();
     ProductInfo::LeaveApp(&app);
     return bWritten != 0;
@@ -183,4 +186,13 @@ void MoveMouse()
         SendInput(1, &in, sizeof(INPUT));
         Sleep(50);
     }
+}
+
+void PressKey()
+{
+    INPUT in[2] = {};
+    in[0].type = in[1].type = INPUT_KEYBOARD;
+    in[0].ki.wVk = in[1].ki.wVk = VK_SHIFT;
+    in[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(2, in, sizeof(INPUT));
 }
