@@ -35,6 +35,41 @@ DWORD WindowPid(HWND hWnd)
     return dwPid;
 }
 
+// The service loaded with one scripted active session and the settings already written; its
+// monitor's window on this desktop. Unloads the service and removes the script again.
+class ServiceWithSession {
+public:
+    ServiceWithSession(DWORD dwSession, const wchar_t* pszUser)
+        : exe(HostExeInFolder(TestFolder())), strMonitor("/monitor:" + std::to_string(dwSession))
+    {
+        EXPECT_TRUE(WtsScript::SetSessions({{dwSession, WTSActive, pszUser, ComputerName(), L""}}));
+        ParkPointer();
+        EXPECT_TRUE(log.Open());
+        nMark = log.Mark();
+        EXPECT_EQ(0u, RunHost(exe, L"/load-silent").dwExitCode);
+        EXPECT_TRUE(WaitForRunning(true));
+        EXPECT_TRUE(WaitForTrace(nMark, strMonitor, 20000));
+        dwAdmitted = GetTickCount();
+        hMonitor = WaitForMonitorWindow(20000);
+    }
+    ~ServiceWithSession()
+    {
+        EXPECT_EQ(0u, RunHost(exe, L"/unload-silent").dwExitCode);
+        EXPECT_TRUE(WaitForRunning(false));
+        RemoveSettings();
+        WtsScript::Reset();
+    }
+    ServiceWithSession(const ServiceWithSession&) = delete;
+    ServiceWithSession& operator=(const ServiceWithSession&) = delete;
+
+    const std::wstring exe;
+    const std::string strMonitor;
+    ServicesLog log;
+    long long nMark = 0;
+    DWORD dwAdmitted = 0;
+    HWND hMonitor = nullptr;
+};
+
 struct InputCase {
     const char* pszName;
     int bKB, bMouse, bCPU;
@@ -50,7 +85,6 @@ TEST_P(AnswerKeepsTheSession, OkOnTheFullScreenWarning)
 {
     const InputCase c = GetParam();
     ASSERT_TRUE(WtsScript::Reset());
-    ASSERT_TRUE(WtsScript::SetSessions({{3, WTSActive, L"bob", ComputerName(), L""}}));
     ASSERT_TRUE(WriteOneMinuteSettings({}, {}, [c](MyOpts& opts) {
         opts.bFullScreen = 1;
         opts.bMonitorKB = c.bKB;
@@ -58,25 +92,15 @@ TEST_P(AnswerKeepsTheSession, OkOnTheFullScreenWarning)
         opts.bMonitorCPU = c.bCPU;
         opts.nPercentCPU = 100;
     }));
-    ParkPointer();
-    ServicesLog log;
-    ASSERT_TRUE(log.Open());
-    const long long nMark = log.Mark();
-    const std::wstring exe = HostExeInFolder(TestFolder());
-
-    ASSERT_EQ(0u, RunHost(exe, L"/load-silent").dwExitCode);
-    ASSERT_TRUE(WaitForRunning(true));
-    ASSERT_TRUE(WaitForTrace(nMark, "/monitor:3", 20000));
-    const DWORD dwAdmitted = GetTickCount();
-    HWND hMonitor = WaitForMonitorWindow(20000);
-    ASSERT_TRUE(hMonitor);
-    const DWORD dwMonitorPid = WindowPid(hMonitor);
+    ServiceWithSession service(3, L"bob");
+    ASSERT_TRUE(service.hMonitor);
+    const DWORD dwMonitorPid = WindowPid(service.hMonitor);
 
     HWND hFirst = FindMsgEx(dwMonitorPid, nullptr, 120000);
     ASSERT_TRUE(hFirst) << "the full-screen warning";
-    const double dWarned = SecondsSince(dwAdmitted);
+    const double dWarned = SecondsSince(service.dwAdmitted);
     EXPECT_NEAR(60.0, dWarned, 5.0);
-    EXPECT_NE(std::string::npos, TraceSince(nMark).find("/msg:3 /monitor-pid:" + std::to_string(dwMonitorPid)))
+    EXPECT_NE(std::string::npos, TraceSince(service.nMark).find("/msg:3 /monitor-pid:" + std::to_string(dwMonitorPid)))
         << "the warning process is told its monitor";
     ASSERT_TRUE(CloseMsgEx(hFirst, MsgExClose::FirstButton));
     const DWORD dwAnswered = GetTickCount();
@@ -85,15 +109,10 @@ TEST_P(AnswerKeepsTheSession, OkOnTheFullScreenWarning)
     const double dNext = SecondsSince(dwAnswered);
     ASSERT_TRUE(hSecond) << "warned again";
     EXPECT_NEAR(60.0, dNext, 5.0) << "the next warning comes Timeout after the answer";
-    EXPECT_GT(SecondsSince(dwAdmitted), dWarned + 60.0) << "past the end of the first warning";
+    EXPECT_GT(SecondsSince(service.dwAdmitted), dWarned + 60.0) << "past the end of the first warning";
     EXPECT_TRUE(WtsScript::GetRecords(L"logoff").empty()) << "not logged off when the warning would have ended";
     EXPECT_TRUE(WtsScript::GetRecords(L"message").empty()) << "both warnings full-screen";
     CloseMsgEx(hSecond, MsgExClose::FirstButton);
-
-    ASSERT_EQ(0u, RunHost(exe, L"/unload-silent").dwExitCode);
-    ASSERT_TRUE(WaitForRunning(false));
-    RemoveSettings();
-    WtsScript::Reset();
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, AnswerKeepsTheSession,
@@ -107,18 +126,9 @@ INSTANTIATE_TEST_SUITE_P(Inputs, AnswerKeepsTheSession,
 TEST(EndToEndMonitor, CloseRequestFromAnotherProgramLeavesTheSessionWatched)
 {
     ASSERT_TRUE(WtsScript::Reset());
-    ASSERT_TRUE(WtsScript::SetSessions({{4, WTSActive, L"carol", ComputerName(), L""}}));
     ASSERT_TRUE(WriteOneMinuteSettings({}));
-    ParkPointer();
-    ServicesLog log;
-    ASSERT_TRUE(log.Open());
-    const long long nMark = log.Mark();
-    const std::wstring exe = HostExeInFolder(TestFolder());
-
-    ASSERT_EQ(0u, RunHost(exe, L"/load-silent").dwExitCode);
-    ASSERT_TRUE(WaitForRunning(true));
-    ASSERT_TRUE(WaitForTrace(nMark, "/monitor:4", 20000));
-    HWND hMonitor = WaitForMonitorWindow(20000);
+    ServiceWithSession service(4, L"carol");
+    HWND hMonitor = service.hMonitor;
     ASSERT_TRUE(hMonitor);
     DWORD_PTR dwResult = 0;
     SendMessageTimeoutW(hMonitor, WM_CLOSE, 0, 0, SMTO_ABORTIFHUNG, 5000, &dwResult);
@@ -131,15 +141,10 @@ TEST(EndToEndMonitor, CloseRequestFromAnotherProgramLeavesTheSessionWatched)
         PressKey();
     }
     EXPECT_TRUE(WtsScript::GetRecords(L"message").empty()) << "never warned while the keys go on";
-    EXPECT_EQ(0, CountProcessStarts(nMark, "/msg:4"));
+    EXPECT_EQ(0, CountProcessStarts(service.nMark, "/msg:4"));
     EXPECT_TRUE(WtsScript::GetRecords(L"logoff").empty());
     EXPECT_TRUE(IsWindow(hMonitor)) << "the monitor keeps its window";
-    EXPECT_EQ(1, CountProcessStarts(nMark, "/monitor:4"));
-
-    ASSERT_EQ(0u, RunHost(exe, L"/unload-silent").dwExitCode);
-    ASSERT_TRUE(WaitForRunning(false));
-    RemoveSettings();
-    WtsScript::Reset();
+    EXPECT_EQ(1, CountProcessStarts(service.nMark, "/monitor:4"));
 }
 
 }  // namespace
