@@ -1,16 +1,21 @@
 // The real service with its real monitor on this desktop: the user's answer to the
 // full-screen warning keeps the session whatever input is monitored, and a close request
-// sent to the monitor's window by another program leaves the session watched.
+// sent to the monitor's window by another program leaves the session watched; a window of the
+// monitor's class that another program made and never answers takes nothing from the monitor.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <wtsapi32.h>
 #include <string>
+#include <thread>
 #include <vector>
 #include "HostProcess.h"
 #include "RealServiceRig.h"
 #include "ServicesLog.h"
+#include "engine/monitor/MonitorWindows.h"
+#include "engine/res/EventMessages.h"
 #include "engine/service/session/Signals.h"
 #include "engine/settings/MyOpts.h"
+#include "tests/common/ImpostorWindow.h"
 #include "tests/common/MsgExProbe.h"
 #include "tests/standins/wtsapi32/WtsScript.h"
 
@@ -145,6 +150,64 @@ TEST(EndToEndMonitor, CloseRequestFromAnotherProgramLeavesTheSessionWatched)
     EXPECT_TRUE(WtsScript::GetRecords(L"logoff").empty());
     EXPECT_TRUE(IsWindow(hMonitor)) << "the monitor keeps its window";
     EXPECT_EQ(1, CountProcessStarts(service.nMark, "/monitor:4"));
+}
+
+// A window of the monitor's class, made by this program on a thread that never takes a
+// message, before the service starts: the service's monitor runs beside it (and says so once
+// in the event log), its full-screen warning reaches the real monitor, and the utility's
+// reload to the monitor windows returns with the real monitor's answer alone.
+TEST(EndToEndMonitor, AWindowOfTheClassThatNeverAnswersTakesNothingFromTheMonitor)
+{
+    ImpostorWindow impostor;
+    HWND hImpostor = impostor.Wait();
+    ASSERT_TRUE(hImpostor);
+    ASSERT_TRUE(WtsScript::Reset());
+    ASSERT_TRUE(WriteOneMinuteSettings({}, {}, [](MyOpts& opts) { opts.bFullScreen = 1; }));
+    {
+        ServiceWithSession service(5, L"dave");
+        HWND hMonitor = FindMonitorWindow(0);
+        for (DWORD dwStart = GetTickCount(); !hMonitor && GetTickCount() - dwStart < 20000; Sleep(100))
+            hMonitor = FindMonitorWindow(0);
+        ASSERT_TRUE(hMonitor) << "the service's monitor runs beside the impostor";
+        EXPECT_NE(hImpostor, hMonitor);
+        const DWORD dwMonitorPid = WindowPid(hMonitor);
+
+        HWND hBox = FindMsgEx(dwMonitorPid, nullptr, 120000);
+        ASSERT_TRUE(hBox) << "the warning reaches the real monitor";
+        EXPECT_EQ(hMonitor, GetWindow(hBox, GW_OWNER));
+        EXPECT_TRUE(CloseMsgEx(hBox, MsgExClose::FirstButton));
+        // The monitor puts its window back once the box's loop has ended; until then it
+        // answers nothing.
+        for (DWORD dwStart = GetTickCount(); IsWindowVisible(hMonitor) && GetTickCount() - dwStart < 20000;)
+            Sleep(50);
+        EXPECT_FALSE(IsWindowVisible(hMonitor));
+
+        // The utility's reload, from a thread of its own so that a send that waits for the
+        // impostor fails here instead of hanging the test (the guard is generous).
+        int nAnswered = -1;
+        HANDLE hSent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        std::thread apply([&] {
+            nAnswered = SendToMonitorWindows(KVMSG_MONITOR_RELOAD, 0);
+            SetEvent(hSent);
+        });
+        EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(hSent, 60000)) << "the reload waits for no hung window";
+        impostor.Release();
+        apply.join();
+        CloseHandle(hSent);
+        EXPECT_EQ(1, nAnswered) << "the monitor answered, the impostor did not";
+        EXPECT_TRUE(IsWindow(hMonitor)) << "and the monitor runs on";
+        EXPECT_EQ(1, CountProcessStarts(service.nMark, "/monitor:5"));
+
+        int nReports = 0;
+        for (const TracedEvent& e : service.log.EventsSince(service.nMark)) {
+            if (e.dwId == MSG_FOREIGN_MONITOR_WINDOW) {
+                ++nReports;
+                ASSERT_EQ(2u, e.strings.size());
+                EXPECT_NE(std::wstring::npos, e.strings[1].find(L".exe")) << "names the other program";
+            }
+        }
+        EXPECT_EQ(1, nReports) << "reported once";
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "engine/service/session/Signals.h"
 #include "foundation/RegKey.h"
 #include "tests/common/ChildProcess.h"
+#include "tests/common/ImpostorWindow.h"
 #include "tests/common/MsgExProbe.h"
 #include "tests/common/Screenshot.h"
 #include "tests/common/SessionEvents.h"
@@ -193,23 +194,8 @@ TEST(WarningProcess, WithAMonitorItPostsTheRequestAndTheAnswerIsActivity)
 TEST(WarningProcess, AWindowOfTheClassThatNeverAnswersIsPassedOver)
 {
     WarningSettings settings(0);
-    HANDLE hMade = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    HANDLE hRelease = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    HWND hImpostor = nullptr;
-    std::thread impostor([&] {
-        WNDCLASSW wc = {};
-        wc.lpfnWndProc = DefWindowProcW;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = kMonitorWndClass;
-        RegisterClassW(&wc);
-        hImpostor = CreateWindowExW(0, kMonitorWndClass, kMonitorWndClass, 0, 0, 0, 1, 1, nullptr, nullptr,
-                                    GetModuleHandleW(nullptr), nullptr);
-        SetEvent(hMade);
-        WaitForSingleObject(hRelease, INFINITE);  // takes no message
-        DestroyWindow(hImpostor);
-        UnregisterClassW(kMonitorWndClass, GetModuleHandleW(nullptr));
-    });
-    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(hMade, 10000));
+    ImpostorWindow impostor;
+    HWND hImpostor = impostor.Wait();
     ASSERT_NE(nullptr, hImpostor);
 
     SessionEvents events(kSession);
@@ -239,16 +225,13 @@ TEST(WarningProcess, AWindowOfTheClassThatNeverAnswersIsPassedOver)
         SetEvent(hSent);
     });
     EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(hSent, 60000)) << "the reload waits for no hung window";
-    SetEvent(hRelease);
+    impostor.Release();
     apply.join();
-    impostor.join();
     EXPECT_EQ(1, nAnswered) << "the monitor answered, the impostor did not";
     EXPECT_EQ(static_cast<DWORD>(STILL_ACTIVE), monitor.WaitForExit(0));
     PostMyCompanyMsg(hMonitor, KVMSG_MONITOR_QUIT, 0);
     EXPECT_EQ(0u, monitor.WaitForExit(10000));
     CloseHandle(hSent);
-    CloseHandle(hMade);
-    CloseHandle(hRelease);
 }
 
 // Any program of the session can post code 304: a burst of them, whatever their value, gives
