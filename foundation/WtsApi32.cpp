@@ -11,6 +11,8 @@ WtsApi32::PFNUnRegisterSessionNotification WtsApi32::pfnWTSUnRegisterSessionNoti
 WtsApi32::PFNRegisterSessionNotification WtsApi32::pfnWTSRegisterSessionNotification = nullptr;
 WtsApi32::PFNEnumerateSessions WtsApi32::pfnWTSEnumerateSessions = nullptr;
 WtsApi32::PFNSendMessage WtsApi32::pfnWTSSendMessage = nullptr;
+WtsApi32::PFNEnumerateProcessesEx WtsApi32::pfnWTSEnumerateProcessesEx = nullptr;
+WtsApi32::PFNFreeMemoryEx WtsApi32::pfnWTSFreeMemoryEx = nullptr;
 
 namespace {
 
@@ -38,6 +40,8 @@ WtsApi32::WtsApi32()
     pfnWTSQueryUserToken = Lookup<PFNQueryUserToken>(hModule, "WTSQueryUserToken");
     pfnWTSEnumerateSessions = Lookup<PFNEnumerateSessions>(hModule, "WTSEnumerateSessionsW");
     pfnWTSSendMessage = Lookup<PFNSendMessage>(hModule, "WTSSendMessageW");
+    pfnWTSEnumerateProcessesEx = Lookup<PFNEnumerateProcessesEx>(hModule, "WTSEnumerateProcessesExW");
+    pfnWTSFreeMemoryEx = Lookup<PFNFreeMemoryEx>(hModule, "WTSFreeMemoryExW");
 }
 
 WtsApi32::~WtsApi32()
@@ -55,6 +59,8 @@ WtsApi32::~WtsApi32()
     pfnWTSRegisterSessionNotification = nullptr;
     pfnWTSEnumerateSessions = nullptr;
     pfnWTSSendMessage = nullptr;
+    pfnWTSEnumerateProcessesEx = nullptr;
+    pfnWTSFreeMemoryEx = nullptr;
 }
 
 WtsApi32& WtsApi32::Load()
@@ -129,4 +135,23 @@ BOOL WtsApi32::WTSSendMessageW(HANDLE hServer, DWORD dwSessionId, LPWSTR pszTitl
     }
     return pfnWTSSendMessage(hServer, dwSessionId, pszTitle, cbTitle, pszText, cbText, dwStyle, dwTimeout, pdwResponse,
                              bWait);
+}
+
+BOOL WtsApi32::WTSEnumerateProcessesExW(HANDLE hServer, DWORD dwSessionId, LPWSTR* ppRecords, DWORD* pdwCount)
+{
+    Load();
+    if (!pfnWTSEnumerateProcessesEx || !pfnWTSFreeMemoryEx) {
+        SetLastError(ERROR_PROC_NOT_FOUND);
+        return FALSE;
+    }
+    DWORD dwLevel = 1;
+    return pfnWTSEnumerateProcessesEx(hServer, &dwLevel, dwSessionId, ppRecords, pdwCount);
+}
+
+void WtsApi32::WTSFreeProcessInfoEx(LPWSTR pRecords, DWORD dwCount)
+{
+    Load();
+    // WTSTypeProcessInfoLevel1
+    if (pRecords && pfnWTSFreeMemoryEx)
+        pfnWTSFreeMemoryEx(1, pRecords, dwCount);
 }

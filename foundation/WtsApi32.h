@@ -14,6 +14,8 @@ public:
     typedef BOOL (WINAPI* PFNQueryUserToken)(ULONG, PHANDLE);
     typedef BOOL (WINAPI* PFNEnumerateSessions)(HANDLE, DWORD, DWORD, PWTS_SESSION_INFOW*, DWORD*);
     typedef BOOL (WINAPI* PFNSendMessage)(HANDLE, DWORD, LPWSTR, DWORD, LPWSTR, DWORD, DWORD, DWORD, DWORD*, BOOL);
+    typedef BOOL (WINAPI* PFNEnumerateProcessesEx)(HANDLE, DWORD*, DWORD, LPWSTR*, DWORD*);
+    typedef BOOL (WINAPI* PFNFreeMemoryEx)(int, PVOID, ULONG);
 
     // The terminal-services library, loaded by its full path in the system directory.
     HMODULE hModule = nullptr;
@@ -30,6 +32,9 @@ public:
     // The service's own entry points, kept apart from the set above.
     static PFNEnumerateSessions pfnWTSEnumerateSessions;
     static PFNSendMessage pfnWTSSendMessage;
+    // The processor sample's (Windows 7 and later).
+    static PFNEnumerateProcessesEx pfnWTSEnumerateProcessesEx;
+    static PFNFreeMemoryEx pfnWTSFreeMemoryEx;
 
     WtsApi32();
     ~WtsApi32();
@@ -51,6 +56,27 @@ public:
     static BOOL WTSQueryUserToken(ULONG nSessionId, PHANDLE phToken);
     static BOOL WTSEnumerateSessionsW(HANDLE hServer, DWORD dwReserved, DWORD dwVersion,
                                       PWTS_SESSION_INFOW* ppSessions, DWORD* pdwCount);
+    // Level 1 (KVProcessInfoEx records) of the processes of one session; the records are freed
+    // with WTSFreeProcessInfoEx. FALSE (ERROR_PROC_NOT_FOUND) where the system lacks either.
+    static BOOL WTSEnumerateProcessesExW(HANDLE hServer, DWORD dwSessionId, LPWSTR* ppRecords, DWORD* pdwCount);
+    static void WTSFreeProcessInfoEx(LPWSTR pRecords, DWORD dwCount);
     static BOOL WTSSendMessageW(HANDLE hServer, DWORD dwSessionId, LPWSTR pszTitle, DWORD cbTitle, LPWSTR pszText,
                                 DWORD cbText, DWORD dwStyle, DWORD dwTimeout, DWORD* pdwResponse, BOOL bWait);
+};
+
+// One record of WTSEnumerateProcessesExW at level 1, as the system lays it out
+// (WTS_PROCESS_INFO_EXW); times in 100 ns units.
+struct KVProcessInfoEx {
+    DWORD SessionId;
+    DWORD ProcessId;
+    LPWSTR pProcessName;
+    PSID pUserSid;
+    DWORD NumberOfThreads;
+    DWORD HandleCount;
+    DWORD PagefileUsage;
+    DWORD PeakPagefileUsage;
+    DWORD WorkingSetSize;
+    DWORD PeakWorkingSetSize;
+    LARGE_INTEGER UserTime;
+    LARGE_INTEGER KernelTime;
 };

@@ -9,6 +9,7 @@
 #include "engine/config/MainLayout.h"
 #include "engine/config/MessageFilter.h"
 #include "engine/entry/Roles.h"
+#include "engine/monitor/MonitorWindows.h"
 #include "engine/res/ConfigRes.h"
 #include "engine/res/WarningRes.h"
 #include "engine/service/host/ServiceControl.h"
@@ -205,8 +206,7 @@ void DlgMainFlowOps::SendServiceReload()
 
 void DlgMainFlowOps::TellMonitorToReload()
 {
-    if (HWND hMonitor = FindWindowW(kMonitorWndClass, nullptr))
-        SendMyCompanyMsg(hMonitor, KVMSG_MONITOR_RELOAD, 0);
+    SendToMonitorWindows(KVMSG_MONITOR_RELOAD, 0);
 }
 
 int DlgMainFlowOps::IsCtrlAltDown()
@@ -617,7 +617,7 @@ void DlgMain::RefreshStatus()
     facts.bPolicy = opts.bPolicy;
     facts.bCpuChecked = IsDlgButtonChecked(IDC_CFG_MONITOR_CPU);
     if (facts.bCpuChecked)
-        facts.nCpuLoad = static_cast<int>(GetCpuUsage());
+        facts.nCpuLoad = static_cast<int>(GetOwnSessionCpuUsage());
     facts.bMonitorWindow = FindWindowW(kMonitorWndClass, nullptr) != nullptr;
     facts.dwNow = GetTickCount();
     status.Refresh(facts);

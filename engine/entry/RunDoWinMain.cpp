@@ -14,7 +14,7 @@ int RunRole(const KVCommand& cmd)
     case KVRole::Monitor:
         return RunSessionMonitor(cmd.nSessionId, cmd.pszRest);
     case KVRole::Warning:
-        RunWarningRole(cmd.nSessionId);
+        RunWarningRole(cmd.nSessionId, cmd.pszRest);
         return 0;
     case KVRole::UninstallMsi:
         return SendServiceControl(129);

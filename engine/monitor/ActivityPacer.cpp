@@ -59,3 +59,12 @@ int ActivityPacer::OnSessionChange(WPARAM wCode, LPARAM lSessionId, DWORD dwOwnS
     nPendingActivity = ACTIVITY_SESSION;
     return 1;
 }
+
+int ActivityPacer::OnWarningAnswered(DWORD dwNow)
+{
+    if (bSessionEnding)
+        return 0;
+    nPendingActivity = 0;
+    dwLastSignalTick = dwNow;
+    return ACTIVITY_SESSION;
+}

@@ -38,4 +38,8 @@ public:
     // WM_WTSSESSION_CHANGE: connect or unlock of the monitor's own session replaces any
     // waiting kind by ACTIVITY_SESSION. Returns nonzero when it did.
     int OnSessionChange(WPARAM wCode, LPARAM lSessionId, DWORD dwOwnSessionId);
+    // The user answered the warning at dwNow: activity of its own, reported at once as
+    // ACTIVITY_SESSION whatever Enable, MonitorKB and MonitorMouse say; it takes the place of
+    // a waiting kind. Returns the kind to report, 0 once the session ends.
+    int OnWarningAnswered(DWORD dwNow);
 };

@@ -1,6 +1,7 @@
 // The log-off warning: text, full-screen monitor window, the MsgEx box and its countdown.
 #include "engine/monitor/LogoffWarning.h"
 #include "engine/res/WarningRes.h"
+#include "engine/monitor/MonitorWindows.h"
 #include "engine/service/session/Signals.h"
 #include "engine/service/session/WarningText.h"
 #include "foundation/ProductInfo.h"
@@ -185,21 +186,22 @@ int LogoffWarningBox(HWND hOwner, UINT uFlags, const wchar_t* pszText)
     return MsgExLiveBox(hOwner, uFlags, pszText, pCurrentBox ? &pCurrentBox->live : nullptr);
 }
 
-void ShowLogoffWarning(MyOpts* pOpts)
+int ShowLogoffWarning(MyOpts* pOpts)
 {
     if (!pOpts)
-        return;
+        return 0;
     // One box open and one request waiting for it: a further request would show the same
     // text again and, posted in a burst, nest one wait loop per message on this thread.
     if (nWarningRequests >= 2)
-        return;
+        return 0;
     ++nWarningRequests;
     WarningBox box;
     box.dwAsked = GetTickCount();
     box.nMinutes = pOpts->nMsgTimeout;
     wchar_t szText[kWarningTextChars];
     GetLogoffWarningText(*pOpts, szText, kWarningTextChars);
-    FullScreenCover cover(pOpts->bFullScreen ? FindWindowW(kMonitorWndClass, nullptr) : nullptr);
+    // Only this process's own monitor window is stretched, never another program's.
+    FullScreenCover cover(pOpts->bFullScreen ? FindMonitorWindow(GetCurrentProcessId()) : nullptr);
     box.live.pfnLine = CountdownLine;
     box.live.pData = &box;
     if (cover.GetWnd()) {
@@ -209,7 +211,9 @@ void ShowLogoffWarning(MyOpts* pOpts)
     }
     WarningBox* pOuter = pCurrentBox;
     pCurrentBox = &box;
-    pfnLogoffWarningBox(cover.GetWnd(), kLogoffWarningFlags, szText);
+    // A box closed by the user ends with its button's id; one that went with its owner, -1.
+    const int nResult = pfnLogoffWarningBox(cover.GetWnd(), kLogoffWarningFlags, szText);
     pCurrentBox = pOuter;
     --nWarningRequests;
+    return nResult > 0;
 }

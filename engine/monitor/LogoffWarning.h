@@ -48,8 +48,9 @@ extern int (*pfnLogoffWarningBox)(HWND hOwner, UINT uFlags, const wchar_t* pszTe
 // primary monitor while the cover is up, and the cover put back as soon as it is answered.
 int LogoffWarningBox(HWND hOwner, UINT uFlags, const wchar_t* pszText);
 
-// Shows the warning with pOpts' text and time-out; returns when the user has closed it.
-// Nothing is signalled to the service. The countdown runs from this call for MessageTimeout
-// minutes. A request made while a box is open waits for it and then shows a new box; further
-// requests made while one already waits add nothing.
-void ShowLogoffWarning(MyOpts* pOpts);
+// Shows the warning with pOpts' text and time-out; returns when the box has gone. Nonzero when
+// the user answered it (OK, Enter, Esc or the close box); 0 when no box was shown or it went
+// without an answer (its owner was destroyed). The countdown runs from this call for
+// MessageTimeout minutes. A request made while a box is open waits for it and then shows a
+// new box; further requests made while one already waits add nothing.
+int ShowLogoffWarning(MyOpts* pOpts);

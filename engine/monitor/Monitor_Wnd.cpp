@@ -6,9 +6,9 @@
 #include "foundation/WtsApi32.h"
 #include "toolkit/CompanyMsg.h"
 
-unsigned (*Monitor_Wnd::pfnCpuUsage)() = GetCpuUsage;
+unsigned (*Monitor_Wnd::pfnCpuUsage)() = GetOwnSessionCpuUsage;
 DWORD(WINAPI* Monitor_Wnd::pfnTickCount)() = GetTickCount;
-void (*Monitor_Wnd::pfnShowWarning)(MyOpts* pOpts) = ShowLogoffWarning;
+int (*Monitor_Wnd::pfnShowWarning)(MyOpts* pOpts) = ShowLogoffWarning;
 
 Monitor_Wnd::Monitor_Wnd(DWORD dwSession) : uMyCompanyMsg(GetMyCompanyMsg()), dwSessionId(dwSession)
 {
@@ -111,8 +111,15 @@ void Monitor_Wnd::ArmTimer(int bRestart)
     const DWORD dwDue = dwNow + dwDelay;
     if (timer.IsRunning() && !bRestart && static_cast<LONG>(dwTimerDue - dwDue) <= 0)
         return;
-    if (timer.Start(hWnd, dwDelay, nullptr, kTimerId))
+    if (timer.Start(hWnd, dwDelay, nullptr, kTimerId)) {
         dwTimerDue = dwDue;
+        return;
+    }
+    // Without a tick a waiting kind would wait for good.
+    int bReadCpu = 0;
+    int nReport = pacer.OnTick(GetFilter(), pfnTickCount(), &bReadCpu);
+    if (nReport)
+        SignalActivity(nReport);
 }
 
 void Monitor_Wnd::End()
@@ -150,6 +157,22 @@ void Monitor_Wnd::OnHookCheck()
         OnHookInput(nKind);
 }
 
+// The user's answer to the warning keeps the session, like an unlock, whatever input is
+// monitored. A box that went with the window is no answer.
+void Monitor_Wnd::OnShowWarning()
+{
+    ++nWarningsOpen;
+    ArmTimer(1);
+    const int bAnswered = pfnShowWarning(&opts);
+    --nWarningsOpen;
+    if (bAnswered && hWnd) {
+        const int nReport = pacer.OnWarningAnswered(pfnTickCount());
+        if (nReport)
+            SignalActivity(nReport);
+    }
+    ArmTimer(1);
+}
+
 void Monitor_Wnd::OnEndSession()
 {
     pacer.bSessionEnding = 1;
@@ -168,11 +191,7 @@ LRESULT Monitor_Wnd::OnWndMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
             ArmTimer(0);
             break;
         case KVMSG_SHOW_WARNING:
-            ++nWarningsOpen;
-            ArmTimer(1);
-            pfnShowWarning(&opts);
-            --nWarningsOpen;
-            ArmTimer(1);
+            OnShowWarning();
             break;
         }
     } else {
@@ -201,6 +220,10 @@ LRESULT Monitor_Wnd::OnWndMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
             if (wParam)
                 OnEndSession();
             break;
+        case WM_CLOSE:
+            // Any program can send it (a plain taskkill does); the monitor ends only on its
+            // service's word, so the default destruction never runs.
+            return 0;
         }
     }
     return CSWnd::OnWndMessage(uMsg, wParam, lParam);

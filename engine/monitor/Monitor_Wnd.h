@@ -31,11 +31,11 @@ public:
     HANDLE hService = nullptr;
     HookWatch hookWatch;  // installs the hook (RunSessionMonitor) and checks it once a minute
 
-    // Seams: the processor load read on a tick, the clock of the pacing, and the warning
-    // shown for code 304.
+    // Seams: the processor load read on a tick (of this session's processes), the clock of
+    // the pacing, and the warning shown for code 304 (nonzero when the user answered it).
     static unsigned (*pfnCpuUsage)();
     static DWORD(WINAPI* pfnTickCount)();
-    static void (*pfnShowWarning)(MyOpts* pOpts);
+    static int (*pfnShowWarning)(MyOpts* pOpts);
 
     explicit Monitor_Wnd(DWORD dwSession);
     // Stops the timer, unregisters the window class and closes the signals.
@@ -62,6 +62,7 @@ public:
     // (the box's loop does not wait on the quit event); otherwise as the pacer asks
     // (GetTickDelay), and not at all when nothing waits and "MonitorCPU" is off. bRestart
     // starts a running tick again from now; otherwise a running tick is only brought forward.
+    // A waiting kind whose tick cannot be started is reported at once.
     void ArmTimer(int bRestart);
 
 private:
@@ -71,8 +72,20 @@ private:
     void OnTimer();
     void OnHookCheck();
     void OnEndSession();
+    void OnShowWarning();
     void NotifySettingsDialog(int nKind);
 };
 
 // Callback given to the hook library; pContext is the Monitor_Wnd.
 void CALLBACK ActivityHook_CallBack(int nKind, void* pContext);
+
+// The monitor's message loop: returns when WM_QUIT is taken, when the wait fails, or once the
+// window is gone, however it went (a monitor without its window ends, and its service starts
+// a new one). The quit event or the end of the service's process ends the monitor.
+void RunMonitorLoop(Monitor_Wnd& wnd);
+
+// Nonzero when this monitor may make its window. Without a service (signals missing): when no
+// window of the class exists. With one: when none of this product's host executable is left,
+// waited for up to 5 s while the previous service's monitor ends; windows of other programs
+// are ignored and reported once (MSG_FOREIGN_MONITOR_WINDOW).
+int WaitForNoMonitor(const KVMonitorSignals& signals);

@@ -4,9 +4,13 @@
 #include "engine/entry/Roles.h"
 #include "engine/hook/ActivityHook.h"
 #include "engine/monitor/DLL_Loader.h"
+#include "engine/monitor/MonitorWindows.h"
 #include "engine/monitor/Monitor_Wnd.h"
+#include "engine/service/host/EventLog.h"
+#include "engine/service/session/AccountName.h"
 #include "engine/service/session/Signals.h"
 #include "toolkit/Msg.h"
+#include <stdio.h>
 
 namespace {
 
@@ -32,55 +36,57 @@ KVMonitorSignals TakeSignals(const wchar_t* pszArgs)
     return signals;
 }
 
-// Nonzero when no monitor window is left on the desktop; waits for one only with a service.
+// Writes, once per monitor, that another program made a window of the monitor's class.
+void ReportForeignWindow(HWND hForeign)
+{
+    wchar_t szUser[kAccountNameChars] = L"";
+    DWORD nUser = kAccountNameChars;
+    if (!GetUserNameW(szUser, &nUser))
+        szUser[0] = 0;
+    wchar_t szProgram[MAX_PATH * 2];
+    if (!GetWindowProgram(hForeign, szProgram, MAX_PATH * 2)) {
+        DWORD dwProcess = 0;
+        GetWindowThreadProcessId(hForeign, &dwProcess);
+        _snwprintf(szProgram, MAX_PATH * 2, L"process %lu", static_cast<unsigned long>(dwProcess));
+        szProgram[MAX_PATH * 2 - 1] = 0;
+    }
+    const int bOpened = !EventLog::hEventLog && EventLog::Open();
+    ReportServiceEvent(MSG_FOREIGN_MONITOR_WINDOW, szUser, szProgram);
+    if (bOpened)
+        EventLog::Close();
+}
+
+} // namespace
+
 int WaitForNoMonitor(const KVMonitorSignals& signals)
 {
-    if (!FindWindowW(kMonitorWndClass, nullptr))
-        return 1;
     if (!signals.ah[KV_SIGNAL_SERVICE])
-        return 0;
+        return !FindWindowW(kMonitorWndClass, nullptr);
     HANDLE ahDone[2] = {signals.ah[KV_SIGNAL_QUIT], signals.ah[KV_SIGNAL_SERVICE]};
     const DWORD dwStart = GetTickCount();
-    while (GetTickCount() - dwStart < kPredecessorWaitMs) {
+    int bReported = 0;
+    for (;;) {
+        const MonitorWindowCensus census = CountMonitorWindows();
+        if (census.nForeign && !bReported) {
+            ReportForeignWindow(census.hForeign);
+            bReported = 1;
+        }
+        if (!census.nOwn)
+            return 1;
+        if (GetTickCount() - dwStart >= kPredecessorWaitMs)
+            return 0;
         if (WaitForMultipleObjects(2, ahDone, FALSE, 100) != WAIT_TIMEOUT)
             return 0;
-        if (!FindWindowW(kMonitorWndClass, nullptr))
-            return 1;
     }
-    return 0;
 }
+
+namespace {
 
 void CloseSignals(const KVMonitorSignals& signals)
 {
     for (HANDLE h : signals.ah) {
         if (h)
             CloseHandle(h);
-    }
-}
-
-// Returns when WM_QUIT is taken or the wait fails; the quit event or the end of the
-// service's process destroys the window and posts the quit message.
-void RunMessageLoop(Monitor_Wnd& wnd)
-{
-    for (;;) {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (msg.message == WM_QUIT)
-                return;
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-        HANDLE ahDone[2];
-        DWORD nHandles = 0;
-        if (wnd.quit.IsReady())
-            ahDone[nHandles++] = wnd.quit;
-        if (wnd.hService)
-            ahDone[nHandles++] = wnd.hService;
-        DWORD dwWait = MsgWaitForMultipleObjects(nHandles, nHandles ? ahDone : nullptr, FALSE, INFINITE, QS_ALLINPUT);
-        if (dwWait == WAIT_FAILED)
-            return;
-        if (dwWait < WAIT_OBJECT_0 + nHandles)
-            wnd.End();
     }
 }
 
@@ -116,11 +122,37 @@ int RunSessionMonitor(long nSessionId, const wchar_t* pszArgs)
     // A hook that cannot be installed now is installed again by the window's hook check.
     wnd.hookWatch.Install(pfnDoDllHook, ActivityHook_CallBack, &wnd);
     if (wnd.Create(kMonitorWndClass, kMonitorWndClass, 0, 300, 300, 1, 1, hDesktop, nullptr))
-        RunMessageLoop(wnd);
+        RunMonitorLoop(wnd);
     wnd.quit.Close();
     CSWnd::UnregisterClassW(kMonitorWndClass);
     wnd.hookWatch.Remove();
     if (wnd.hWnd && IsWindow(wnd.hWnd))
         DestroyWindow(wnd.hWnd);
     return 0;
+}
+
+void RunMonitorLoop(Monitor_Wnd& wnd)
+{
+    for (;;) {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT)
+                return;
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        if (!wnd.hWnd || !IsWindow(wnd.hWnd))
+            return;
+        HANDLE ahDone[2];
+        DWORD nHandles = 0;
+        if (wnd.quit.IsReady())
+            ahDone[nHandles++] = wnd.quit;
+        if (wnd.hService)
+            ahDone[nHandles++] = wnd.hService;
+        DWORD dwWait = MsgWaitForMultipleObjects(nHandles, nHandles ? ahDone : nullptr, FALSE, INFINITE, QS_ALLINPUT);
+        if (dwWait == WAIT_FAILED)
+            return;
+        if (dwWait < WAIT_OBJECT_0 + nHandles)
+            wnd.End();
+    }
 }

@@ -136,9 +136,19 @@ int KVThread::StartRole(const wchar_t* pszSwitch, const KVMonitorSignals* pSigna
     if (!pOps->GetExePath(szExe, MAX_PATH) ||
         !BuildRoleCmdLine(szCmdLine, kRoleCmdLineChars, szExe, pszSwitch, dwSessionId))
         return 0;
+    const int bMonitor = pszSwitch == kMonitorSwitch;
+    if (!bMonitor && dwMonitorPid) {
+        const size_t nLen = wcslen(szCmdLine);
+        if (!FormatMonitorPid(szCmdLine + nLen, static_cast<int>(kRoleCmdLineChars - nLen), dwMonitorPid))
+            return 0;
+    }
     for (int nAttempt = 1;; nAttempt++) {
-        if (pOps->StartInSession(dwSessionId, szCmdLine, pSignals))
+        DWORD dwProcessId = 0;
+        if (pOps->StartInSession(dwSessionId, szCmdLine, pSignals, &dwProcessId)) {
+            if (bMonitor)
+                dwMonitorPid = dwProcessId;
             return 1;
+        }
         if (nAttempt >= kStartAttempts || ShouldStop())
             return 0;
         DWORD dwError = GetLastError();

@@ -59,7 +59,10 @@ private:
     // The wake-up event, the session's events and the service's quit event; what cannot be made is reported
     // once (MSG_MONITOR_START_FAILED) and tried again until it works or the thread is to end.
     int MakeSignals(HANDLE* phIdle, HANDLE* phCancel, HANDLE* phQuit);
+    // Process id of the monitor this thread started last; 0 before one started.
+    DWORD dwMonitorPid = 0;
     // Starts the role (kMonitorSwitch or kWarningSwitch) in the session: 11 attempts, 1 s apart.
+    // The warning process is told the monitor's process id (kMonitorPidSwitch) when one is known.
     int StartRole(const wchar_t* pszSwitch, const KVMonitorSignals* pSignals);
     // Warns with nMessageTimeout, the minutes that the clock applies, as the text's number.
     void Warn(long nMessageTimeout);

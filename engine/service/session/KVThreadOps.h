@@ -47,8 +47,10 @@ public:
     // One attempt to start pszCmdLine in the session with the user's token (its linked token
     // when it has one), the user's environment and the desktop "winsta0\default"; with
     // pSignals, their duplicates go to the new process and their values after the command
-    // line (FormatMonitorSignals). The process is not waited for. 0 with the last error.
-    virtual int StartInSession(DWORD dwSessionId, const wchar_t* pszCmdLine, const KVMonitorSignals* pSignals) = 0;
+    // line (FormatMonitorSignals). The process is not waited for; its id goes to
+    // *pdwProcessId. 0 with the last error.
+    virtual int StartInSession(DWORD dwSessionId, const wchar_t* pszCmdLine, const KVMonitorSignals* pSignals,
+                               DWORD* pdwProcessId) = 0;
     // Waits between two attempts of StartInSession; a set hWake (the thread's wake-up event,
     // may be null) ends the pause early.
     virtual void PauseBeforeRetry(DWORD dwMs, HANDLE hWake) = 0;

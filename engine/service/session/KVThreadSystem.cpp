@@ -101,12 +101,13 @@ public:
 
     HANDLE GetQuitEvent() override { return ::GetQuitEvent(); }
 
-    int StartInSession(DWORD dwSessionId, const wchar_t* pszCmdLine, const KVMonitorSignals* pSignals) override
+    int StartInSession(DWORD dwSessionId, const wchar_t* pszCmdLine, const KVMonitorSignals* pSignals,
+                       DWORD* pdwProcessId) override
     {
         TokenHandle primary;
         if (!GetPrimaryToken(dwSessionId, primary))
             return 0;
-        return StartProcessAsUser(primary.h, pszCmdLine, pSignals);
+        return StartProcessAsUser(primary.h, pszCmdLine, pSignals, pdwProcessId);
     }
 
     void PauseBeforeRetry(DWORD dwMs, HANDLE hWake) override

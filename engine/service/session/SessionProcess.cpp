@@ -101,7 +101,8 @@ struct PassedSignals {
 
 }  // namespace
 
-int StartProcessAsUser(HANDLE hToken, const wchar_t* pszCmdLine, const KVMonitorSignals* pSignals)
+int StartProcessAsUser(HANDLE hToken, const wchar_t* pszCmdLine, const KVMonitorSignals* pSignals,
+                       DWORD* pdwProcessId)
 {
     if (!LoadEnvironmentCalls())
         return 0;
@@ -157,6 +158,8 @@ int StartProcessAsUser(HANDLE hToken, const wchar_t* pszCmdLine, const KVMonitor
     if (bStarted) {
         CloseHandle(pi.hThread);
         CloseHandle(pi.hProcess);
+        if (pdwProcessId)
+            *pdwProcessId = pi.dwProcessId;
     }
     SetLastError(dwError);
     return bStarted ? 1 : 0;

@@ -9,6 +9,7 @@ const wchar_t kSignalsSwitch[] = L"/signals";
 const wchar_t kSignalAccessList[] = L"D:(A;;GA;;;SY)";
 const wchar_t kMonitorSwitch[] = L"/monitor";
 const wchar_t kWarningSwitch[] = L"/msg";
+const wchar_t kMonitorPidSwitch[] = L"/monitor-pid";
 const wchar_t kMonitorWndClass[] = L"KELVANE_MONITOR";
 
 #ifdef _MSC_VER
@@ -62,6 +63,42 @@ int FormatMonitorSignals(wchar_t* pszBuf, int nBuf, const KVMonitorSignals& sign
     return FormatWhole(pszBuf, nBuf, L" %s:%lX,%lX,%lX,%lX", kSignalsSwitch,
                        HandleToULong(signals.ah[KV_SIGNAL_IDLE]), HandleToULong(signals.ah[KV_SIGNAL_CANCEL]),
                        HandleToULong(signals.ah[KV_SIGNAL_QUIT]), HandleToULong(signals.ah[KV_SIGNAL_SERVICE]));
+}
+
+int FormatMonitorPid(wchar_t* pszBuf, int nBuf, DWORD dwProcessId)
+{
+    if (!dwProcessId) {
+        if (pszBuf && nBuf > 0)
+            pszBuf[0] = 0;
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    return FormatWhole(pszBuf, nBuf, L" %s:%lu", kMonitorPidSwitch, static_cast<unsigned long>(dwProcessId));
+}
+
+DWORD ParseMonitorPid(const wchar_t* pszArgs)
+{
+    if (!pszArgs)
+        return 0;
+    const wchar_t* p = pszArgs;
+    while (*p == L' ' || *p == L'\t')
+        ++p;
+    const size_t nSwitch = wcslen(kMonitorPidSwitch);
+    if (_wcsnicmp(p, kMonitorPidSwitch, nSwitch) != 0 || p[nSwitch] != L':')
+        return 0;
+    p += nSwitch + 1;
+    unsigned long long qwValue = 0;
+    int nDigits = 0;
+    for (; *p >= L'0' && *p <= L'9'; ++p, ++nDigits) {
+        if (nDigits == 10)
+            return 0;
+        qwValue = qwValue * 10 + static_cast<unsigned>(*p - L'0');
+    }
+    if (nDigits == 0 || qwValue == 0 || qwValue > 0xFFFFFFFFULL)
+        return 0;
+    while (*p == L' ' || *p == L'\t')
+        ++p;
+    return *p ? 0 : static_cast<DWORD>(qwValue);
 }
 
 int ParseMonitorSignals(const wchar_t* pszArgs, KVMonitorSignals* pSignals)

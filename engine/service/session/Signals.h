@@ -47,6 +47,16 @@ int ParseMonitorSignals(const wchar_t* pszArgs, KVMonitorSignals* pSignals);
 // it holds a blank), a blank, the switch, ":" and the session id.
 extern const wchar_t kMonitorSwitch[];  // "/monitor"
 extern const wchar_t kWarningSwitch[];  // "/msg"
+// The warning process is told which process is the session's monitor, so that it hands the
+// warning to that monitor's window alone: "/msg:<id> /monitor-pid:<pid>", the id in decimal.
+extern const wchar_t kMonitorPidSwitch[];  // "/monitor-pid"
+// " /monitor-pid:<pid>"; 0 (last error ERROR_INSUFFICIENT_BUFFER, pszBuf empty) when it does
+// not fit, 0 (ERROR_INVALID_PARAMETER) for pid 0.
+int FormatMonitorPid(wchar_t* pszBuf, int nBuf, DWORD dwProcessId);
+// The pid from the text after the session id of a warning process's command line: one
+// "/monitor-pid:" switch with a nonzero decimal of at most ten digits that fits 32 bits, and
+// nothing else but blanks. Anything else: 0.
+DWORD ParseMonitorPid(const wchar_t* pszArgs);
 const int kRoleCmdLineChars = 260;
 // 0 (last error ERROR_INSUFFICIENT_BUFFER, pszBuf empty) when the line does not fit in nBuf.
 int BuildRoleCmdLine(wchar_t* pszBuf, int nBuf, const wchar_t* pszExePath, const wchar_t* pszSwitch,

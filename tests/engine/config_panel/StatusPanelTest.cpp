@@ -50,7 +50,7 @@ TEST_F(StatusPanelTest, LinesForTargetServiceAndSettings)
         {"not enabled, policy-managed", nullptr, 1, 0, 1, 0, 0, 1, L"Kelvane is <red>NOT enabled</red>. ", kPolicy, 0},
         {"monitoring, own session excluded", nullptr, 1, 1, 0, 0, 0, 0, L"Monitoring this computer.",
          L"Not monitoring the current user because it's excluded in the settings.", 0},
-        {"monitoring with the CPU box", nullptr, 1, 1, 0, 1, 37, 1, L"Monitoring this computer. CPU load: 37%", L"", 0},
+        {"monitoring with the CPU box", nullptr, 1, 1, 0, 1, 37, 1, L"Monitoring this computer. CPU load of this session: 37%", L"", 0},
         {"monitoring, policy-managed", nullptr, 1, 1, 1, 0, 0, 1, L"Monitoring this computer.", L"", 0},
         {"monitoring ended", nullptr, 1, 1, 0, 1, 37, 1, kEnded, L"", 0, 1},
         {"monitoring ended, not enabled", nullptr, 1, 0, 1, 0, 0, 0, kEnded, L"", 0, 1},

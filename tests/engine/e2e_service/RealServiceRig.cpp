@@ -118,13 +118,14 @@ int CountProcessStarts(long long nMark, const std::string& needle)
 namespace {
 
 bool WritePolicySettings(const std::vector<std::wstring>& users, const std::vector<std::wstring>& excluded,
-                         long nTimeout, long nMessageTimeout);
+                         long nTimeout, long nMessageTimeout, const std::function<void(MyOpts&)>& adjust = nullptr);
 
 }  // namespace
 
-bool WriteOneMinuteSettings(const std::vector<std::wstring>& users, const std::vector<std::wstring>& excluded)
+bool WriteOneMinuteSettings(const std::vector<std::wstring>& users, const std::vector<std::wstring>& excluded,
+                            const std::function<void(MyOpts&)>& adjust)
 {
-    return WritePolicySettings(users, excluded, 1, 1);
+    return WritePolicySettings(users, excluded, 1, 1, adjust);
 }
 
 bool WriteSettings(const std::vector<std::wstring>& users, long nTimeout, long nMessageTimeout)
@@ -135,7 +136,7 @@ bool WriteSettings(const std::vector<std::wstring>& users, long nTimeout, long n
 namespace {
 
 bool WritePolicySettings(const std::vector<std::wstring>& users, const std::vector<std::wstring>& excluded,
-                         long nTimeout, long nMessageTimeout)
+                         long nTimeout, long nMessageTimeout, const std::function<void(MyOpts&)>& adjust)
 {
     AppInstance app(GetModuleHandleW(nullptr), nullptr);
     app.SetAppRootKey(kProductRootKey);
@@ -154,6 +155,8 @@ bool WritePolicySettings(const std::vector<std::wstring>& users, const std::vect
     opts.listExclude.RemoveAll();  // none by default: Wine puts every account in Administrators
     for (const std::wstring& name : excluded)
         opts.listExclude.Add(name.c_str());
+    if (adjust)
+        adjust(opts);
     const int bWritten = opts.WritePolicy();
     ProductInfo::LeaveApp(&app);
     return bWritten != 0;
@@ -205,4 +208,13 @@ void MoveMouse()
         SendInput(1, &in, sizeof(INPUT));
         Sleep(50);
     }
+}
+
+void PressKey()
+{
+    INPUT in[2] = {};
+    in[0].type = in[1].type = INPUT_KEYBOARD;
+    in[0].ki.wVk = in[1].ki.wVk = VK_SHIFT;
+    in[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(2, in, sizeof(INPUT));
 }

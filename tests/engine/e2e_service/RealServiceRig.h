@@ -2,8 +2,11 @@
 // services' trace, the settings, controls, the monitor window and input on the desktop.
 #pragma once
 #include <windows.h>
+#include <functional>
 #include <string>
 #include <vector>
+
+class MyOpts;
 
 // Waits up to 10 s for the service to be running (or not).
 bool WaitForRunning(bool bRunning);
@@ -23,8 +26,9 @@ int CountProcessStarts(long long nMark, const std::string& needle);
 
 // The policy settings: Enable, Timeout 1, MessageTimeout 1, no full-screen warning, no
 // processor or power monitoring, "ApplyTo" the users (everyone when empty), "Exclude" the
-// excluded names.
-bool WriteOneMinuteSettings(const std::vector<std::wstring>& users, const std::vector<std::wstring>& excluded = {});
+// excluded names; adjust (when given) changes the set before it is written.
+bool WriteOneMinuteSettings(const std::vector<std::wstring>& users, const std::vector<std::wstring>& excluded = {},
+                            const std::function<void(MyOpts&)>& adjust = nullptr);
 // The same with other "Timeout" and "MessageTimeout" minutes.
 bool WriteSettings(const std::vector<std::wstring>& users, long nTimeout, long nMessageTimeout);
 // Empties the product key: its values (the preferences among them) and its subkeys.
@@ -39,3 +43,5 @@ bool WaitForNoMonitorWindow(DWORD dwMs);
 void ParkPointer();
 // A small mouse movement through SendInput, which the monitor of this desktop reports.
 void MoveMouse();
+// A press and release of Shift through SendInput.
+void PressKey();

@@ -134,7 +134,8 @@ HANDLE FakeThreadOps::GetQuitEvent()
     return hQuit;
 }
 
-int FakeThreadOps::StartInSession(DWORD dwSessionId, const wchar_t* pszCmdLine, const KVMonitorSignals* pSignals)
+int FakeThreadOps::StartInSession(DWORD dwSessionId, const wchar_t* pszCmdLine, const KVMonitorSignals* pSignals,
+                                  DWORD* pdwProcessId)
 {
     Record(L"start " + std::wstring(pszCmdLine));
     CritSecLock lock(critSec);
@@ -158,6 +159,7 @@ int FakeThreadOps::StartInSession(DWORD dwSessionId, const wchar_t* pszCmdLine, 
                             MonitorSignalAccess(i) | READ_CONTROL, FALSE, 0);
         }
     }
+    *pdwProcessId = ++dwLastPid;
     return 1;
 }
 

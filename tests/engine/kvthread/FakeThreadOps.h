@@ -23,6 +23,8 @@ public:
     volatile LONG bEnable = 1;
     volatile LONG bActive = 1;
     int bHasToken = 1;
+    // Process id of the last start that worked; each one gets the next.
+    DWORD dwLastPid = 4100;
     int nStartFailures = 0;  // this many attempts fail before one works; -1: all fail
     int bLogoffWorks = 1;
     // This many attempts to make the session's events fail (ERROR_NO_SYSTEM_RESOURCES).
@@ -83,7 +85,8 @@ public:
     void ReadWarningOptions(KVWarningOptions& opts) override { opts = warning; }
     int CreateSessionEvents(HANDLE* phIdle, HANDLE* phCancel) override;
     HANDLE GetQuitEvent() override;
-    int StartInSession(DWORD dwSessionId, const wchar_t* pszCmdLine, const KVMonitorSignals* pSignals) override;
+    int StartInSession(DWORD dwSessionId, const wchar_t* pszCmdLine, const KVMonitorSignals* pSignals,
+                       DWORD* pdwProcessId) override;
     void PauseBeforeRetry(DWORD dwMs, HANDLE hWake) override;
     int IsSessionActive(DWORD) override { return bActive; }
     int SendSessionMessage(DWORD dwSessionId, const wchar_t* pszTitle, const wchar_t* pszText,

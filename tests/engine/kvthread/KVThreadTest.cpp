@@ -127,7 +127,8 @@ TEST_F(KVThreadTest, WarningRouteFollowsLockAndFullScreen)
         int nStartFailures;  // of the warning process
         const wchar_t* pszExpected;
     } rows[] = {
-        {0, 1, 0, L"start \"C:\\Program Files\\Kelvane\\KV64.EXE\" /msg:71010"},
+        // The warning process is told the process of the session's monitor, started first.
+        {0, 1, 0, L"start \"C:\\Program Files\\Kelvane\\KV64.EXE\" /msg:71010 /monitor-pid:4101"},
         {1, 1, 0, L"message Kelvane|Locked: 2 min|120"},
         {0, 0, 0, L"message Kelvane|Plain: 2 min|120"},
         {0, 1, -1, L"message Kelvane|Plain: 2 min|120"},

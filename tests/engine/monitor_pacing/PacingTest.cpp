@@ -10,13 +10,13 @@ namespace {
 
 const DWORD kOwnSession = 3;
 
-enum StepKind { Input, Tick, Change, Ending };
+enum StepKind { Input, Tick, Change, Ending, Answer };
 
 struct Step {
     StepKind kind;
-    DWORD dwAt;       // tick count (Input, Tick)
+    DWORD dwAt;       // tick count (Input, Tick, Answer)
     int nArg;         // activity kind (Input), notification code (Change)
-    int nReport;      // kind reported by this step, 0 none
+    int nReport;      // kind reported by this step, 0 none (Answer too)
     int bReadCpu;     // Tick: processor to be read
     LPARAM lSession;  // Change: the notification's session
 };
@@ -25,6 +25,7 @@ Step In(DWORD dwAt, int nKind, int nReport) { return {Input, dwAt, nKind, nRepor
 Step Tk(DWORD dwAt, int nReport, int bReadCpu = 0) { return {Tick, dwAt, 0, nReport, bReadCpu, 0}; }
 Step Ch(int nCode, LPARAM lSession = kOwnSession) { return {Change, 0, nCode, 0, 0, lSession}; }
 Step End() { return {Ending, 0, 0, 0, 0, 0}; }
+Step Ans(DWORD dwAt, int nReport) { return {Answer, dwAt, 0, nReport, 0, 0}; }
 
 ActivityFilter Filter(int bEnable, int bKB, int bMouse, int bCPU = 0)
 {
@@ -74,6 +75,13 @@ TEST(ActivityPacer, Scenarios)
         {"the tick counter's wrap is harmless", Filter(1, 1, 1), 0xFFFFFF00u,
          {In(0x100, K, 0), Tk(0x200, K), In(0x200 + 1000, M, M)}},
         {"the wrap with a full second passed reports at once", Filter(1, 1, 1), 0xFFFFFF00u, {In(0x300, K, K)}},
+        {"an answer to the warning is reported at once whatever input is monitored", Filter(0, 0, 0), 0,
+         {In(5000, K, 0), In(5000, M, 0), Ans(5000, S), Tk(6000, 0)}},
+        {"an answer right after a report still goes out at once", Filter(1, 1, 1), 0,
+         {In(5000, K, K), Ans(5100, S), Tk(6100, 0)}},
+        {"an answer takes the place of a waiting kind and spaces the next input", Filter(1, 1, 1), 0,
+         {In(5000, K, K), In(5300, M, 0), Ans(5400, S), Tk(6000, 0), In(6300, K, 0), Tk(6400, K)}},
+        {"once the session ends an answer reports nothing", Filter(1, 1, 1), 0, {End(), Ans(5000, 0)}},
     };
     for (const Scenario& sc : scenarios) {
         SCOPED_TRACE(sc.pszName);
@@ -97,6 +105,9 @@ TEST(ActivityPacer, Scenarios)
                 break;
             case Ending:
                 pacer.bSessionEnding = 1;
+                break;
+            case Answer:
+                EXPECT_EQ(step.nReport, pacer.OnWarningAnswered(step.dwAt));
                 break;
             }
         }

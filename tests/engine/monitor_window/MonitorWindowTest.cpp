@@ -1,7 +1,9 @@
 // The session monitor's window driven by messages in this process: kinds and filtering,
 // processor load through the seam, session returns, the end of the session, codes 301 and
 // 302, the settings dialog's notification, and the quit event while a warning box is open.
+#include "engine/monitor/MonitorWindows.h"
 #include "engine/monitor/Monitor_Wnd.h"
+#include "engine/service/host/EventLog.h"
 #include "engine/service/session/Signals.h"
 #include "foundation/ProductInfo.h"
 #include "foundation/RegKey.h"
@@ -11,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <wtsapi32.h>
 #include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -316,6 +319,173 @@ TEST_F(MonitorWindow, Code301DestroysTheWindowAndPostsQuit)
     EXPECT_FALSE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
 }
 
+// What the warning's box ended with, for the seam: 1 answered by the user, 0 gone without an
+// answer. Input settings seen while it was open, for the check that the box ran.
+int nBoxAnswer = 0;
+int nBoxesShown = 0;
+int AnsweredWarning(MyOpts*)
+{
+    ++nBoxesShown;
+    return nBoxAnswer;
+}
+
+// Answering the warning keeps the session like an unlock, whatever input is monitored: one
+// report at once, as a session activity. A box that went without an answer reports nothing.
+TEST_F(MonitorWindow, AnsweringTheWarningIsActivityWhateverInputIsMonitored)
+{
+    int (*pfnSaved)(MyOpts*) = Monitor_Wnd::pfnShowWarning;
+    Monitor_Wnd::pfnShowWarning = AnsweredWarning;
+    const struct {
+        int bEnable, bKB, bMouse, bCPU;
+        int nAnswer;
+        int bReported;
+    } cases[] = {
+        {1, 1, 1, 0, 1, 1}, {1, 0, 1, 0, 1, 1}, {1, 1, 0, 0, 1, 1}, {1, 0, 0, 1, 1, 1},
+        {1, 0, 0, 0, 1, 1}, {0, 0, 0, 0, 1, 1}, {1, 0, 0, 1, 0, 0}, {1, 1, 1, 0, 0, 0},
+    };
+    Create(1, 1, 1, 0, 25);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "Enable " << c.bEnable << " KB " << c.bKB << " Mouse " << c.bMouse
+                                        << " CPU " << c.bCPU << " answer " << c.nAnswer);
+        wnd.opts.bEnable = c.bEnable;
+        wnd.opts.bMonitorKB = c.bKB;
+        wnd.opts.bMonitorMouse = c.bMouse;
+        wnd.opts.bMonitorCPU = c.bCPU;
+        nFakeLoad = 0;
+        dwFakeTick += 5000;
+        // The user's click and key on the box reach the monitor first (held input goes out at
+        // the tick): after them, only the answer could set the event.
+        ActivityHook_CallBack(ACTIVITY_MOUSE, &wnd);
+        ActivityHook_CallBack(ACTIVITY_KEYBOARD, &wnd);
+        Tick();
+        events.idle.Clear();
+        dialog.TakeKinds();
+        nBoxAnswer = c.nAnswer;
+        const int nShown = nBoxesShown;
+        SendMyCompanyMsg(wnd.hWnd, KVMSG_SHOW_WARNING, kSession);
+        EXPECT_EQ(nShown + 1, nBoxesShown);
+        EXPECT_EQ(c.bReported, events.idle.IsSet());
+        EXPECT_EQ(c.bReported ? std::vector<int>{ACTIVITY_SESSION} : std::vector<int>{}, dialog.TakeKinds());
+        // Reported once: the next tick has nothing left.
+        wnd.opts.bMonitorCPU = 0;
+        Tick();
+        EXPECT_FALSE(events.idle.IsSet());
+    }
+    // Once the session ends, an answer reports nothing either.
+    wnd.SendMsg(WM_ENDSESSION, TRUE, 0);
+    nBoxAnswer = 1;
+    SendMyCompanyMsg(wnd.hWnd, KVMSG_SHOW_WARNING, kSession);
+    EXPECT_FALSE(events.idle.IsSet());
+    Monitor_Wnd::pfnShowWarning = pfnSaved;
+}
+
+// Any program can send WM_CLOSE: the window stays and goes on reporting.
+TEST_F(MonitorWindow, CloseRequestsAreIgnored)
+{
+    Create(1, 1, 1, 0, 25);
+    HWND hWnd = wnd.hWnd;
+    EXPECT_EQ(0, SendMessageW(hWnd, WM_CLOSE, 0, 0));
+    PostMessageW(hWnd, WM_CLOSE, 0, 0);
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessageW(&msg);
+    EXPECT_TRUE(IsWindow(hWnd));
+    EXPECT_EQ(hWnd, wnd.hWnd);
+    ActivityHook_CallBack(ACTIVITY_KEYBOARD, &wnd);
+    EXPECT_TRUE(events.idle.IsSet());
+    dwFakeTick += 300;
+    ActivityHook_CallBack(ACTIVITY_MOUSE, &wnd);
+    EXPECT_TRUE(wnd.timer.IsRunning()) << "the held input has its tick";
+}
+
+// However the window goes, the loop ends: without a quit message, quit event or service.
+HWND hToDestroy = nullptr;
+int bGuardFired = 0;
+void CALLBACK DestroyFromTimer(HWND, UINT, UINT_PTR, DWORD)
+{
+    DestroyWindow(hToDestroy);
+}
+void CALLBACK GuardFromTimer(HWND, UINT, UINT_PTR, DWORD)
+{
+    bGuardFired = 1;
+    PostQuitMessage(7);
+}
+
+TEST_F(MonitorWindow, TheLoopEndsOnceTheWindowIsGone)
+{
+    Create(1, 1, 1, 0, 25);
+    wnd.quit.Close();
+    CloseHandle(wnd.hService);
+    wnd.hService = nullptr;
+    hToDestroy = wnd.hWnd;
+    bGuardFired = 0;
+    const UINT_PTR idTimer = SetTimer(nullptr, 0, 100, DestroyFromTimer);
+    // Ends a loop that fails to see it.
+    const UINT_PTR idGuard = SetTimer(nullptr, 0, 20000, GuardFromTimer);
+    RunMonitorLoop(wnd);
+    KillTimer(nullptr, idTimer);
+    KillTimer(nullptr, idGuard);
+    EXPECT_FALSE(IsWindow(hToDestroy));
+    EXPECT_EQ(nullptr, wnd.hWnd);
+    EXPECT_FALSE(bGuardFired) << "the loop went on without its window";
+}
+
+// Events written while a test looks.
+std::vector<std::vector<std::wstring>> foreignReports;
+void RecordEvent(DWORD dwEventId, WORD, WORD nStrings, const wchar_t* const* ppszStrings)
+{
+    EXPECT_EQ(MSG_FOREIGN_MONITOR_WINDOW, dwEventId);
+    std::vector<std::wstring> strings;
+    for (WORD i = 0; i < nStrings; ++i)
+        strings.push_back(ppszStrings[i]);
+    foreignReports.push_back(strings);
+}
+
+// This test program is not the product's host executable: its window of the monitor's class
+// is another program's. A monitor of the service passes it over and reports it once; one
+// started by hand leaves the desktop to it, as to any monitor before it.
+TEST_F(MonitorWindow, AnotherProgramsWindowUnderTheClassIsPassedOverAndReportedOnce)
+{
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = kMonitorWndClass;
+    ASSERT_TRUE(RegisterClassW(&wc));
+    HWND hImpostor = CreateWindowExW(0, kMonitorWndClass, kMonitorWndClass, 0, 0, 0, 1, 1, nullptr, nullptr,
+                                     GetModuleHandleW(nullptr), nullptr);
+    ASSERT_TRUE(hImpostor);
+    EXPECT_FALSE(IsOwnProgramsWindow(hImpostor));
+    wchar_t szOurs[MAX_PATH];
+    GetModuleFileNameW(nullptr, szOurs, MAX_PATH);
+
+    MonitorWindowCensus census = CountMonitorWindows();
+    EXPECT_EQ(0, census.nOwn);
+    EXPECT_EQ(1, census.nForeign);
+    EXPECT_EQ(hImpostor, census.hForeign);
+    EXPECT_EQ(nullptr, FindMonitorWindow(0)) << "no window of the product's program";
+    EXPECT_EQ(hImpostor, FindMonitorWindow(GetCurrentProcessId()));
+    EXPECT_EQ(nullptr, FindMonitorWindow(GetCurrentProcessId() + 4));
+
+    foreignReports.clear();
+    EventLog::SetSink(RecordEvent);
+    const KVMonitorSignals ofTheService = events.Duplicates();
+    EXPECT_TRUE(WaitForNoMonitor(ofTheService));
+    ASSERT_EQ(1u, foreignReports.size());
+    ASSERT_EQ(2u, foreignReports[0].size());
+    EXPECT_FALSE(foreignReports[0][0].empty()) << "the session's user";
+    EXPECT_EQ(0, _wcsicmp(szOurs, foreignReports[0][1].c_str())) << "the window's program";
+    const KVMonitorSignals byHand;
+    EXPECT_FALSE(WaitForNoMonitor(byHand));
+    EXPECT_EQ(1u, foreignReports.size()) << "only a monitor of the service reports";
+    EventLog::SetSink(nullptr);
+    for (HANDLE h : ofTheService.ah)
+        CloseHandle(h);
+
+    DestroyWindow(hImpostor);
+    UnregisterClassW(kMonitorWndClass, GetModuleHandleW(nullptr));
+    EXPECT_TRUE(WaitForNoMonitor(byHand));
+}
+
 TEST_F(MonitorWindow, Code302ReloadsTheOptions)
 {
     ScratchKey key(L"MonitorWindow");
@@ -351,15 +521,16 @@ TEST_F(MonitorWindow, Code302ReloadsTheOptions)
 
 // The warning box shown for code 304 runs its own loop on the monitor's thread.
 const wchar_t kBoxCaption[] = L"Kelvane test warning";
-void ShowTestWarning(MyOpts*)
+int ShowTestWarning(MyOpts*)
 {
     HWND hOwner = FindWindowW(kWndClass, nullptr);
     MessageBoxW(hOwner, L"idle", kBoxCaption, MB_OK);
+    return 0;
 }
 
 TEST_F(MonitorWindow, QuitEventClosesAnOpenWarningAndEndsTheMonitor)
 {
-    void (*pfnSaved)(MyOpts*) = Monitor_Wnd::pfnShowWarning;
+    int (*pfnSaved)(MyOpts*) = Monitor_Wnd::pfnShowWarning;
     Monitor_Wnd::pfnShowWarning = ShowTestWarning;
     Monitor_Wnd::pfnTickCount = GetTickCount;
     Create(1, 1, 1, 0, 25);

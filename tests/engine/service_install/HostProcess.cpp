@@ -17,10 +17,12 @@ BOOL CALLBACK FindBox(HWND hWnd, LPARAM lParam)
     GetWindowThreadProcessId(hWnd, &dwPid);
     wchar_t szClass[64] = L"", szTitle[64] = L"";
     GetClassNameW(hWnd, szClass, 64);
-    GetWindowTextW(hWnd, szTitle, 64);
     if (dwPid != pWatch->dwProcessId || wcscmp(szClass, L"#32770") != 0 || !IsWindowVisible(hWnd) ||
         hWnd == pWatch->hLastBox)
         return TRUE;
+    // Only now: for a window of this process's own threads it is a sent message, which a
+    // thread that takes no messages would never answer.
+    GetWindowTextW(hWnd, szTitle, 64);
     wchar_t szText[1024] = L"";
     GetDlgItemTextW(hWnd, 0xFFFF, szText, 1024);
     std::wstring text = std::wstring(szTitle) + L"|" + szText;

@@ -77,6 +77,37 @@ TEST(Signals, ParsingTakesOnlyWhatTheServiceWrites)
     }
 }
 
+// The warning process is told its monitor's process: what the service writes is read back,
+// anything else names no process.
+TEST(Signals, MonitorPidOfTheWarningProcess)
+{
+    wchar_t sz[32];
+    ASSERT_TRUE(FormatMonitorPid(sz, 32, 4294967295u));
+    EXPECT_STREQ(L" /monitor-pid:4294967295", sz);
+    EXPECT_EQ(4294967295u, ParseMonitorPid(sz));
+    wchar_t szSmall[10];
+    EXPECT_FALSE(FormatMonitorPid(szSmall, 10, 1234));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER), GetLastError());
+    EXPECT_STREQ(L"", szSmall);
+    EXPECT_FALSE(FormatMonitorPid(sz, 32, 0));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_INVALID_PARAMETER), GetLastError());
+
+    const struct {
+        const wchar_t* pszArgs;
+        DWORD dwPid;
+    } cases[] = {
+        {L" /monitor-pid:1234", 1234}, {L"/MONITOR-PID:77  ", 77}, {L"\t/monitor-pid:0001234", 1234},
+        {nullptr, 0}, {L"", 0}, {L" /monitor-pid:", 0}, {L" /monitor-pid:0", 0},
+        {L" /monitor-pid:4294967296", 0}, {L" /monitor-pid:12345678901", 0}, {L" /monitor-pid:12a", 0},
+        {L" /monitor-pid:-5", 0}, {L" /monitor-pid=12", 0}, {L" /monitor-pid:12 /x", 0},
+        {L" /signals:1,2,3,4", 0}, {L" x /monitor-pid:12", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszArgs ? std::string(c.pszArgs, c.pszArgs + wcslen(c.pszArgs)) : std::string("null"));
+        EXPECT_EQ(c.dwPid, ParseMonitorPid(c.pszArgs));
+    }
+}
+
 TEST(Signals, RoleCommandLines)
 {
     struct Case {

@@ -65,7 +65,8 @@ BOOL WINAPI RecordStart(HANDLE hToken, LPCWSTR, LPWSTR pszCmdLine, LPSECURITY_AT
     // Two handles stand in for the new process's, which the start closes.
     pInfo->hProcess = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     pInfo->hThread = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    pInfo->dwProcessId = pInfo->dwThreadId = 0;
+    pInfo->dwProcessId = 0x5150;
+    pInfo->dwThreadId = 0;
     return TRUE;
 }
 
@@ -206,8 +207,10 @@ TEST_F(SessionProcess, MonitorStartsInTheUsersEnvironmentWithItsSignalsAlone)
 
 TEST_F(SessionProcess, WarningProcessInheritsNothingAndFailuresKeepTheirError)
 {
-    ASSERT_TRUE(StartProcessAsUser(hToken, L"C:\\Kelvane\\KV64.EXE /msg:3", nullptr));
+    DWORD dwProcessId = 0;
+    ASSERT_TRUE(StartProcessAsUser(hToken, L"C:\\Kelvane\\KV64.EXE /msg:3", nullptr, &dwProcessId));
     EXPECT_EQ(L"C:\\Kelvane\\KV64.EXE /msg:3", seen.cmdLine);
+    EXPECT_EQ(0x5150u, dwProcessId) << "the new process's id goes to the caller";
     EXPECT_FALSE(seen.bInherit);
     EXPECT_EQ(0u, seen.dwFlags & static_cast<DWORD>(EXTENDED_STARTUPINFO_PRESENT));
     EXPECT_EQ(static_cast<DWORD>(CREATE_UNICODE_ENVIRONMENT),

@@ -1,9 +1,12 @@
 // "/msg" with the real service host executable of this build: it hands the warning to the
 // session's monitor (a "/monitor" process) and ends at once, or shows it itself and ends
-// when it is closed. The monitor's full-screen window, and that closing signals nothing.
+// when it is closed. The monitor's full-screen window; answering the box is activity of its
+// own; a window of another program under the monitor's class is passed over.
+#include "engine/monitor/MonitorWindows.h"
 #include "engine/service/session/Signals.h"
 #include "foundation/RegKey.h"
 #include "tests/common/ChildProcess.h"
+#include "tests/common/ImpostorWindow.h"
 #include "tests/common/MsgExProbe.h"
 #include "tests/common/Screenshot.h"
 #include "tests/common/SessionEvents.h"
@@ -12,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <thread>
+#include <wtsapi32.h>
 
 namespace {
 
@@ -31,15 +35,18 @@ std::wstring BinFolder()
 
 class HostProcess : public ChildProcess {
 public:
-    explicit HostProcess(const std::wstring& strArgs)
-        : ChildProcess(L"\"" + BinFolder() + L"\\" + kHost + L"\" " + strArgs, BinFolder())
+    // bInherit: the new process inherits this one's inheritable handles (the signals that
+    // SessionEvents::Args names, as the service hands them over).
+    explicit HostProcess(const std::wstring& strArgs, BOOL bInherit = FALSE)
+        : ChildProcess(L"\"" + BinFolder() + L"\\" + kHost + L"\" " + strArgs, BinFolder(), bInherit)
     {
     }
     HWND WaitForMonitorWindow(DWORD dwMs = 15000) { return WaitForWindow(kMonitorWndClass, dwMs); }
 };
 
 // The warning's settings in the product key; removed again afterwards. Input monitoring is
-// off, so that only a signal of the warning itself could set the session's events.
+// off unless Input says otherwise, so that only a signal of the warning itself could set the
+// session's events.
 class WarningSettings {
 public:
     explicit WarningSettings(int bFullScreen)
@@ -50,19 +57,27 @@ public:
         key.PutDword(L"Enable", 1, 0);
         key.PutDword(L"MessageTimeout", 4, 0);
         key.PutDword(L"FullScreen", static_cast<DWORD>(bFullScreen), 0);
-        key.PutDword(L"MonitorKB", 0, 0);
-        key.PutDword(L"MonitorMouse", 0, 0);
-        key.PutDword(L"MonitorCPU", 0, 0);
         key.PutStr(L"MessageText", kText, 0);
+        Input(0, 0, 0);
     }
     ~WarningSettings() { Remove(); }
+    // The load counts only when it is all there is ("PercentCPU" 100).
+    void Input(int bKB, int bMouse, int bCPU)
+    {
+        RegKey key;
+        EXPECT_TRUE(key.Open(kProductKey, nullptr, 1));
+        key.PutDword(L"MonitorKB", static_cast<DWORD>(bKB), 0);
+        key.PutDword(L"MonitorMouse", static_cast<DWORD>(bMouse), 0);
+        key.PutDword(L"MonitorCPU", static_cast<DWORD>(bCPU), 0);
+        key.PutDword(L"PercentCPU", 100, 0);
+    }
     static void Remove()
     {
         RegKey key;
         if (!key.Open(kProductKey, nullptr, 1))
             return;
-        for (const wchar_t* pszName :
-             {L"Enable", L"MessageTimeout", L"FullScreen", L"MonitorKB", L"MonitorMouse", L"MonitorCPU", L"MessageText"})
+        for (const wchar_t* pszName : {L"Enable", L"MessageTimeout", L"FullScreen", L"MonitorKB", L"MonitorMouse",
+                                       L"MonitorCPU", L"PercentCPU", L"MessageText"})
             key.DelValue(pszName);
     }
 };
@@ -123,98 +138,109 @@ TEST(WarningProcess, WithoutAMonitorItShowsTheWarningAndEndsWhenItIsClosed)
     EXPECT_EQ(0u, warning.WaitForExit(10000));
 }
 
-TEST(WarningProcess, WithAMonitorItPostsTheRequestAndTheMonitorShowsItFullScreen)
+// The monitor gets the session's signals as the service hands them over; an unlock proves
+// that they arrive. Then, with each input setting that leaves the user's own click or key
+// unmonitored, every way of closing the full-screen warning is reported as activity, once,
+// after the box has closed; the cancel event stays clear and the monitor goes on.
+TEST(WarningProcess, WithAMonitorItPostsTheRequestAndTheAnswerIsActivity)
 {
     WarningSettings settings(1);
     SessionEvents events(kSession);
-    HostProcess monitor(L"/monitor:" + std::to_wstring(kSession));
+    HostProcess monitor(L"/monitor:" + std::to_wstring(kSession) + events.Args(), TRUE);
     HWND hMonitor = monitor.WaitForMonitorWindow();
     ASSERT_NE(nullptr, hMonitor);
+    SendMessageW(hMonitor, WM_WTSSESSION_CHANGE, WTS_SESSION_UNLOCK, kSession);
+    ASSERT_TRUE(events.idle.Wait(5000)) << "the monitor's reports reach this process";
     const int cx = GetSystemMetrics(SM_CXSCREEN), cy = GetSystemMetrics(SM_CYSCREEN);
     const RECT rcVirtual = VirtualScreen();
     const LONG lFirstStyle = GetWindowLongW(hMonitor, GWL_STYLE);
+    const std::wstring strWarning =
+        L"/msg:" + std::to_wstring(kSession) + L" /monitor-pid:" + std::to_wstring(monitor.pi.dwProcessId);
 
-    for (MsgExClose how : {MsgExClose::FirstButton, MsgExClose::Esc, MsgExClose::Enter, MsgExClose::CloseBox}) {
-        SCOPED_TRACE(CloseName(how));
-        events.idle.Clear();
-        events.cancel.Clear();
-        DWORD dwStart = GetTickCount();
-        HostProcess warning(L"/msg:" + std::to_wstring(kSession));
-        EXPECT_EQ(0u, warning.WaitForExit(5000));
-        EXPECT_LT(GetTickCount() - dwStart, 5000u);
+    const struct {
+        int bKB, bMouse, bCPU;
+    } inputs[] = {{0, 1, 0}, {1, 0, 0}, {0, 0, 1}};
+    bool bShot = false;
+    for (const auto& input : inputs) {
+        settings.Input(input.bKB, input.bMouse, input.bCPU);
+        SendMyCompanyMsg(hMonitor, KVMSG_MONITOR_RELOAD, 0);
+        for (MsgExClose how : {MsgExClose::FirstButton, MsgExClose::Esc, MsgExClose::Enter, MsgExClose::CloseBox}) {
+            SCOPED_TRACE(testing::Message() << CloseName(how) << ", MonitorKB " << input.bKB << " MonitorMouse "
+                                            << input.bMouse << " MonitorCPU " << input.bCPU);
+            HostProcess warning(strWarning);
+            EXPECT_EQ(0u, warning.WaitForExit(10000)) << "it hands the warning over and ends";
 
-        HWND hBox = FindMsgEx(monitor.pi.dwProcessId);
-        ASSERT_NE(nullptr, hBox);
-        EXPECT_EQ(hMonitor, GetWindow(hBox, GW_OWNER));
-        Sleep(200);
-        RECT rc;
-        GetWindowRect(hMonitor, &rc);
-        EXPECT_EQ(0, rc.left);
-        EXPECT_EQ(0, rc.top);
-        EXPECT_EQ(cx, rc.right);
-        EXPECT_EQ(cy, rc.bottom);
-        EXPECT_TRUE(IsWindowVisible(hMonitor));
-        EXPECT_TRUE(GetWindowLongW(hMonitor, GWL_EXSTYLE) & WS_EX_TOPMOST);
-        CoverView during = ViewCover(hMonitor);
-        EXPECT_EQ(0, during.lStyle & WS_CAPTION) << "no caption while it covers";
-        EXPECT_NE(0, during.lStyle & WS_POPUP);
-        EXPECT_NE(0, during.lExStyle & WS_EX_TOOLWINDOW) << "no taskbar entry";
-        EXPECT_TRUE(EqualRect(&rcVirtual, &during.rc)) << "the whole virtual screen";
-        ExpectTheWarning(ReadMsgEx(hBox));
-        if (how == MsgExClose::FirstButton) {
-            RECT rcScreen = {0, 0, cx, cy};
-            WritePng(ScreenshotFolder() + (sizeof(void*) == 8 ? L"warning-monitor-64.png" : L"warning-monitor-32.png"),
-                     CaptureScreen(rcScreen));
-        }
-
-        // Watched from here as closely as this process can: when the box is first seen hidden
-        // or gone, the cover has been put back already (the monitor does it on the answer).
-        CoverView atBoxGone;
-        bool bBoxGoneSeen = false;
-        DWORD dwAsked = GetTickCount(), dwRestoredAfter = 0;
-        std::thread watcher([&] {
-            LONG lFirst = lFirstStyle;
-            // Until the box has gone; the time is a hang guard only.
-            for (DWORD dwStart = GetTickCount(); GetTickCount() - dwStart < 15000;) {
-                if (!dwRestoredAfter && ViewCover(hMonitor).Restored(lFirst))
-                    dwRestoredAfter = GetTickCount() - dwAsked;
-                if (!IsWindow(hBox) || !IsWindowVisible(hBox)) {
-                    atBoxGone = ViewCover(hMonitor);
-                    bBoxGoneSeen = true;
-                    break;
-                }
-                Sleep(1);
+            HWND hBox = FindMsgEx(monitor.pi.dwProcessId);
+            ASSERT_NE(nullptr, hBox);
+            EXPECT_EQ(hMonitor, GetWindow(hBox, GW_OWNER));
+            Sleep(200);
+            RECT rc;
+            GetWindowRect(hMonitor, &rc);
+            EXPECT_EQ(0, rc.left);
+            EXPECT_EQ(0, rc.top);
+            EXPECT_EQ(cx, rc.right);
+            EXPECT_EQ(cy, rc.bottom);
+            EXPECT_TRUE(IsWindowVisible(hMonitor));
+            EXPECT_TRUE(GetWindowLongW(hMonitor, GWL_EXSTYLE) & WS_EX_TOPMOST);
+            CoverView during = ViewCover(hMonitor);
+            EXPECT_EQ(0, during.lStyle & WS_CAPTION) << "no caption while it covers";
+            EXPECT_NE(0, during.lStyle & WS_POPUP);
+            EXPECT_NE(0, during.lExStyle & WS_EX_TOOLWINDOW) << "no taskbar entry";
+            EXPECT_TRUE(EqualRect(&rcVirtual, &during.rc)) << "the whole virtual screen";
+            ExpectTheWarning(ReadMsgEx(hBox));
+            if (!bShot) {
+                RECT rcScreen = {0, 0, cx, cy};
+                WritePng(ScreenshotFolder() + (sizeof(void*) == 8 ? L"warning-monitor-64.png" : L"warning-monitor-32.png"),
+                         CaptureScreen(rcScreen));
+                bShot = true;
             }
-        });
-        dwAsked = GetTickCount();
-        EXPECT_TRUE(CloseMsgEx(hBox, how));
-        watcher.join();
-        ASSERT_TRUE(bBoxGoneSeen);
-        EXPECT_TRUE(atBoxGone.Restored(lFirstStyle))
-            << "cover when the box went: visible " << atBoxGone.bVisible << ", "
-            << atBoxGone.rc.right - atBoxGone.rc.left << " x " << atBoxGone.rc.bottom - atBoxGone.rc.top
-            << ", topmost " << ((atBoxGone.lExStyle & WS_EX_TOPMOST) != 0) << ", style " << std::hex << atBoxGone.lStyle
-            << " of first " << lFirstStyle;
-        printf("%s: cover put back %lu ms after the close was asked for\n", CloseName(how), dwRestoredAfter);
-        // The monitor puts its window back after the box's loop has ended.
-        auto bRestored = [hMonitor] {
-            RECT rcNow;
-            GetWindowRect(hMonitor, &rcNow);
-            return !IsWindowVisible(hMonitor) && rcNow.right - rcNow.left == 1 &&
-                   !(GetWindowLongW(hMonitor, GWL_EXSTYLE) & WS_EX_TOPMOST);
-        };
-        for (DWORD dwWait = GetTickCount(); GetTickCount() - dwWait < 5000 && !bRestored();)
-            Sleep(50);
-        GetWindowRect(hMonitor, &rc);
-        EXPECT_EQ(1, rc.right - rc.left);
-        EXPECT_EQ(1, rc.bottom - rc.top);
-        EXPECT_FALSE(IsWindowVisible(hMonitor));
-        EXPECT_FALSE(GetWindowLongW(hMonitor, GWL_EXSTYLE) & WS_EX_TOPMOST);
-        EXPECT_EQ(lFirstStyle, GetWindowLongW(hMonitor, GWL_STYLE));
-        Sleep(1500);  // longer than the monitor's one-second tick
-        EXPECT_FALSE(events.idle.IsSet()) << "closing the box is no activity report";
-        EXPECT_FALSE(events.cancel.IsSet());
-        EXPECT_EQ(static_cast<DWORD>(STILL_ACTIVE), monitor.WaitForExit(0)) << "the monitor goes on";
+            // Wine reports mouse input when a window opens under the pointer, as the cover
+            // does: after that has gone out (within the one-second tick), an open box reports
+            // nothing for longer than a tick.
+            Sleep(1200);
+            events.idle.Clear();
+            EXPECT_FALSE(events.idle.Wait(1500)) << "nothing is reported while the box is open";
+
+            // Watched from here as closely as this process can: when the box is first seen
+            // hidden or gone, the cover has been put back already (the monitor does it on the
+            // answer).
+            CoverView atBoxGone;
+            bool bBoxGoneSeen = false;
+            DWORD dwAsked = GetTickCount(), dwRestoredAfter = 0;
+            std::thread watcher([&] {
+                LONG lFirst = lFirstStyle;
+                // Until the box has gone; the time is a hang guard only.
+                for (DWORD dwStart = GetTickCount(); GetTickCount() - dwStart < 15000;) {
+                    if (!dwRestoredAfter && ViewCover(hMonitor).Restored(lFirst))
+                        dwRestoredAfter = GetTickCount() - dwAsked;
+                    if (!IsWindow(hBox) || !IsWindowVisible(hBox)) {
+                        atBoxGone = ViewCover(hMonitor);
+                        bBoxGoneSeen = true;
+                        break;
+                    }
+                    Sleep(1);
+                }
+            });
+            dwAsked = GetTickCount();
+            EXPECT_TRUE(CloseMsgEx(hBox, how));
+            watcher.join();
+            ASSERT_TRUE(bBoxGoneSeen);
+            EXPECT_TRUE(atBoxGone.Restored(lFirstStyle))
+                << "cover when the box went: visible " << atBoxGone.bVisible << ", "
+                << atBoxGone.rc.right - atBoxGone.rc.left << " x " << atBoxGone.rc.bottom - atBoxGone.rc.top
+                << ", topmost " << ((atBoxGone.lExStyle & WS_EX_TOPMOST) != 0) << ", style " << std::hex
+                << atBoxGone.lStyle << " of first " << lFirstStyle;
+            printf("%s: cover put back %lu ms after the close was asked for\n", CloseName(how), dwRestoredAfter);
+            EXPECT_TRUE(events.idle.Wait(5000)) << "closing the box is activity";
+            EXPECT_FALSE(events.cancel.IsSet());
+            GetWindowRect(hMonitor, &rc);
+            EXPECT_EQ(1, rc.right - rc.left);
+            EXPECT_EQ(1, rc.bottom - rc.top);
+            EXPECT_FALSE(IsWindowVisible(hMonitor));
+            EXPECT_FALSE(GetWindowLongW(hMonitor, GWL_EXSTYLE) & WS_EX_TOPMOST);
+            EXPECT_EQ(lFirstStyle, GetWindowLongW(hMonitor, GWL_STYLE));
+            EXPECT_EQ(static_cast<DWORD>(STILL_ACTIVE), monitor.WaitForExit(0)) << "the monitor goes on";
+        }
     }
     PostMyCompanyMsg(hMonitor, KVMSG_MONITOR_QUIT, 0);
     EXPECT_EQ(0u, monitor.WaitForExit(10000));
@@ -265,6 +291,53 @@ TEST(WarningProcess, TheBoxTakesTheForegroundAndTheFocusOnOKFromAnotherProgram)
     DestroyWindow(hOther);
     PostMyCompanyMsg(hMonitor, KVMSG_MONITOR_QUIT, 0);
     EXPECT_EQ(0u, monitor.WaitForExit(10000));
+}
+
+// A window of the monitor's class made by another program, whose thread never answers: the
+// service's monitor runs beside it, the warning goes to the monitor the service named (and
+// without a name to the product's own), and the utility's reload is bounded and reaches the
+// monitor.
+TEST(WarningProcess, AWindowOfTheClassThatNeverAnswersIsPassedOver)
+{
+    WarningSettings settings(0);
+    ImpostorWindow impostor;
+    HWND hImpostor = impostor.Wait();
+    ASSERT_NE(nullptr, hImpostor);
+
+    SessionEvents events(kSession);
+    HostProcess monitor(L"/monitor:" + std::to_wstring(kSession) + events.Args(), TRUE);
+    HWND hMonitor = monitor.WaitForMonitorWindow();
+    ASSERT_NE(nullptr, hMonitor) << "the service's monitor runs";
+    EXPECT_NE(hImpostor, hMonitor);
+
+    for (const std::wstring& strArgs : {L" /monitor-pid:" + std::to_wstring(monitor.pi.dwProcessId), std::wstring()}) {
+        SCOPED_TRACE(std::string(strArgs.begin(), strArgs.end()));
+        HostProcess warning(L"/msg:" + std::to_wstring(kSession) + strArgs);
+        EXPECT_EQ(0u, warning.WaitForExit(10000));
+        HWND hBox = FindMsgEx(monitor.pi.dwProcessId);
+        ASSERT_NE(nullptr, hBox) << "the warning reaches the real monitor";
+        EXPECT_EQ(nullptr, FindMsgEx(warning.pi.dwProcessId, nullptr, 0));
+        events.idle.Clear();
+        EXPECT_TRUE(CloseMsgEx(hBox, MsgExClose::FirstButton));
+        EXPECT_TRUE(events.idle.Wait(5000));
+    }
+
+    // The utility's reload, from a thread of its own so that a send that waits for the
+    // impostor fails here instead of hanging the test (the guard is generous).
+    int nAnswered = -1;
+    HANDLE hSent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::thread apply([&] {
+        nAnswered = SendToMonitorWindows(KVMSG_MONITOR_RELOAD, 0);
+        SetEvent(hSent);
+    });
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(hSent, 60000)) << "the reload waits for no hung window";
+    impostor.Release();
+    apply.join();
+    EXPECT_EQ(1, nAnswered) << "the monitor answered, the impostor did not";
+    EXPECT_EQ(static_cast<DWORD>(STILL_ACTIVE), monitor.WaitForExit(0));
+    PostMyCompanyMsg(hMonitor, KVMSG_MONITOR_QUIT, 0);
+    EXPECT_EQ(0u, monitor.WaitForExit(10000));
+    CloseHandle(hSent);
 }
 
 // Any program of the session can post code 304: a burst of them, whatever their value, gives

@@ -1,5 +1,6 @@
 // Tests of the processor load: the sampler's arithmetic and the measurement of this computer.
 #include "foundation/CpuUsage.h"
+#include "tests/standins/wtsapi32/WtsScript.h"
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <atomic>
@@ -67,6 +68,41 @@ TEST(CpuUsageOnThisComputer, BusyLoopOnEveryCoreReadsHighAndAnIdleIntervalLower)
     EXPECT_LT(uIdle, uBusy);
 }
 
+// The session's rule, sample after sample: capacity is every processor's time in the span
+// (here 1000 units a sample); session 5 is this session, session 6 another.
+TEST(SessionCpuSamplerTests, OnlyThisSessionsProcessesCount)
+{
+    const ULONGLONG kNearWrap = 0xFFFFFFFFFFFFFF00ULL;
+    struct Step {
+        const char* pszWhat;
+        ULONGLONG qwCapacity;
+        std::vector<ProcessCpuTime> processes;
+        unsigned uExpected;
+    };
+    const Step steps[] = {
+        {"first sample: the start, never a load", 1000, {{5, 10, 5000}, {6, 20, 9000}}, 0},
+        {"neither busy", 2000, {{5, 10, 5000}, {6, 20, 9000}}, 0},
+        {"this session busy", 3000, {{5, 10, 5600}, {6, 20, 9000}}, 60},
+        {"another session busy", 4000, {{5, 10, 5600}, {6, 20, 9900}}, 0},
+        {"both busy: this session's share only", 5000, {{5, 10, 5850}, {6, 20, 10400}}, 25},
+        {"two processes of this session add up, truncated", 6000, {{5, 10, 6350}, {5, 11, 499}, {6, 20, 10400}}, 99},
+        {"a process that ended between samples counts no more", 7000, {{5, 11, 799}, {6, 20, 10400}}, 30},
+        {"a new process counts with all its time", 8000, {{5, 11, 799}, {5, 12, 150}}, 15},
+        {"an id taken by a new process: its own time", 9000, {{5, 11, 40}, {5, 12, 150}}, 4},
+        {"no capacity elapsed: 0, the sample is kept", 9000, {{5, 11, 900}, {5, 12, 150}}, 0},
+        {"the next span counts from the kept sample", 10000, {{5, 11, 540}, {5, 12, 150}}, 50},
+        {"more busy than capacity reads 100", 11000, {{5, 11, 2000}, {5, 12, 150}}, 100},
+        {"an other session's process with this one's id", 12000, {{6, 11, 5000}, {5, 12, 150}}, 0},
+        {"near the counter's end", kNearWrap, {{5, 12, 150}}, 0},
+        {"across the counter's wrap", kNearWrap + 1000, {{5, 12, 650}}, 50},
+    };
+    SessionCpuSampler sampler;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.pszWhat);
+        EXPECT_EQ(step.uExpected, sampler.Sample(step.qwCapacity, 5, step.processes.data(), step.processes.size()));
+    }
+}
+
 TEST(CpuLoadSamplerTests, IntervalsTable)
 {
     struct Step { ULONGLONG qwIdle, qwKernel, qwUser; unsigned uExpected; ULONGLONG qwKeptKernel; };
@@ -85,6 +121,52 @@ TEST(CpuLoadSamplerTests, IntervalsTable)
         EXPECT_EQ(st.uExpected, s.Sample(st.qwIdle, st.qwKernel, st.qwUser)) << st.qwKernel << "/" << st.qwUser;
         EXPECT_EQ(st.qwKeptKernel, s.qwKernel);
     }
+}
+
+// Under the terminal-services stand-in, this program's own processor time is moved out of
+// its session and back: while this program spins on every processor, its session reads the
+// load only while the program is listed in it, and the session it was moved to reads it then.
+TEST(SessionCpuUsageOnThisComputer, ABusyProcessOutsideTheSessionDoesNotCount)
+{
+    ASSERT_NE(0, CanGetSessionCpuUsage());
+    DWORD dwOwn = 0;
+    ASSERT_TRUE(ProcessIdToSessionId(GetCurrentProcessId(), &dwOwn));
+    const DWORD dwOther = dwOwn + 40;
+    SYSTEM_INFO si;
+    GetSystemInfo(&si);
+    std::atomic<int> bStop{0};
+    std::vector<HANDLE> threads;
+    for (DWORD i = 0; i < si.dwNumberOfProcessors; ++i)
+        threads.push_back(CreateThread(nullptr, 0, Spin, &bStop, 0, nullptr));
+    // The highest of three one-second readings of the session.
+    auto readSession = [](DWORD dwSession) {
+        unsigned uHighest = 0;
+        GetSessionCpuUsage(dwSession);
+        for (int i = 0; i < 3; ++i) {
+            Sleep(1000);
+            uHighest = std::max(uHighest, GetSessionCpuUsage(dwSession));
+        }
+        return uHighest;
+    };
+    const unsigned uInside = readSession(dwOwn);
+    ASSERT_TRUE(WtsScript::SetProcessSession(GetCurrentProcessId(), dwOther));
+    const unsigned uMovedOut = readSession(dwOwn);
+    const unsigned uWhereItWent = readSession(dwOther);
+    ASSERT_TRUE(WtsScript::SetProcessSession(GetCurrentProcessId(), 0xFFFFFFFF));
+    const unsigned uBack = readSession(dwOwn);
+    bStop = 1;
+    for (HANDLE h : threads) {
+        WaitForSingleObject(h, INFINITE);
+        CloseHandle(h);
+    }
+    printf("this session %u%%, with the program moved out %u%%, the session it went to %u%%, back %u%%\n", uInside,
+           uMovedOut, uWhereItWent, uBack);
+    // The rest of the session (the prefix's idle helpers) is far below a program that keeps
+    // every processor busy, however loaded this computer is.
+    EXPECT_GT(uInside, uMovedOut);
+    EXPECT_GT(uWhereItWent, uMovedOut);
+    EXPECT_GT(uBack, uMovedOut);
+    EXPECT_LE(uMovedOut, 2u) << "a busy process outside the session does not count";
 }
 
 } // namespace

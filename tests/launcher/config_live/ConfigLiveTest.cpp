@@ -572,7 +572,7 @@ TEST_F(ConfigLive, ApplyStoresEverySettingAndTheServiceAndTheMonitorReload)
     EXPECT_TRUE(FindWindowW(kMonitorWndClass, nullptr) != nullptr);
 
     // Code 302: bob's monitor, still the same process, now reports the mouse and not the keyboard.
-    EXPECT_TRUE(utility.WaitLine(1, [](const std::wstring& s) { return s.find(L"Monitoring this computer. CPU load: ") == 0; },
+    EXPECT_TRUE(utility.WaitLine(1, [](const std::wstring& s) { return s.find(L"Monitoring this computer. CPU load of this session: ") == 0; },
                                  5000))
         << utility.Line(1);
     EXPECT_TRUE(InputShows(utility, MoveMouse, kMouse, 8000)) << utility.Line(2);

@@ -167,6 +167,21 @@ int WtsScript::SetResponse(DWORD dwResponse)
     return lResult == ERROR_SUCCESS;
 }
 
+int WtsScript::SetProcessSession(DWORD dwProcessId, DWORD dwSession)
+{
+    WtsStore::Lock lock;
+    std::vector<std::pair<DWORD, DWORD>> moved = WtsStore::ReadProcessSessions();
+    for (size_t i = 0; i < moved.size();) {
+        if (moved[i].first == dwProcessId)
+            moved.erase(moved.begin() + static_cast<long>(i));
+        else
+            ++i;
+    }
+    if (dwSession != 0xFFFFFFFF)
+        moved.push_back({dwProcessId, dwSession});
+    return WtsStore::WriteProcessSessions(moved);
+}
+
 std::vector<WtsRecord> WtsScript::GetRecords(const wchar_t* pszKind)
 {
     std::vector<WtsRecord> records;

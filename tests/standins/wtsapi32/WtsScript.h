@@ -25,6 +25,8 @@
 //                timeout, wait
 //   "register"   WTSRegisterSessionNotification: hwnd (hex), flags; session = caller's
 //   "unregister" WTSUnRegisterSessionNotification: hwnd
+// WTSEnumerateProcessesExW (level 1) lists the prefix's processes with their processor times,
+// each in its own session unless SetProcessSession moved it; it keeps no record.
 // State lives in the registry of the prefix and is shared by every process and both
 // bitnesses: tests that use it take the ctest lock "wts" (kv_add_test ... LOCKS wts).
 // Link the static library kvstandin_wts.
@@ -72,6 +74,9 @@ public:
     static int SetFailures(const std::vector<std::wstring>& functions);
     // Answer of a WTSSendMessageW that waits (default IDOK).
     static int SetResponse(DWORD dwResponse);
+    // WTSEnumerateProcessesExW lists the process in dwSession from now on; 0xFFFFFFFF puts it
+    // back in its own session.
+    static int SetProcessSession(DWORD dwProcessId, DWORD dwSession);
 
     // Records in call order; pszKind null for all kinds.
     static std::vector<WtsRecord> GetRecords(const wchar_t* pszKind);

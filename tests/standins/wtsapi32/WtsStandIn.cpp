@@ -36,6 +36,44 @@ struct WtsInfoW {
     LARGE_INTEGER CurrentTime;
 };
 
+struct ProcessInfoExW {
+    DWORD SessionId;
+    DWORD ProcessId;
+    LPWSTR pProcessName;
+    PSID pUserSid;
+    DWORD NumberOfThreads;
+    DWORD HandleCount;
+    DWORD PagefileUsage;
+    DWORD PeakPagefileUsage;
+    DWORD WorkingSetSize;
+    DWORD PeakWorkingSetSize;
+    LARGE_INTEGER UserTime;
+    LARGE_INTEGER KernelTime;
+};
+
+// The head of one record of the system's process list (information class 5).
+struct SystemProcessRecord {
+    ULONG NextEntryOffset;
+    ULONG NumberOfThreads;
+    LARGE_INTEGER WorkingSetPrivateSize;
+    ULONG HardFaultCount;
+    ULONG NumberOfThreadsHighWatermark;
+    ULONGLONG CycleTime;
+    LARGE_INTEGER CreateTime;
+    LARGE_INTEGER UserTime;
+    LARGE_INTEGER KernelTime;
+    USHORT NameLength;
+    USHORT NameMaximumLength;
+    PWSTR NameBuffer;
+    LONG BasePriority;
+    HANDLE UniqueProcessId;
+    HANDLE InheritedFromUniqueProcessId;
+    ULONG HandleCount;
+    ULONG SessionId;
+};
+
+const DWORD dwAnySession = 0xFFFFFFFE;
+
 enum InfoClass {
     InfoSessionId = 4,
     InfoUserName = 5,
@@ -390,6 +428,93 @@ __declspec(dllexport) BOOL WINAPI WTSUnRegisterSessionNotification(HWND hWnd)
     Record(L"unregister", OwnSession(), bOk, { { L"hwnd", Hex(reinterpret_cast<ULONG_PTR>(hWnd)) } });
     SetLastError(dwError);
     return bOk;
+}
+
+// Level 1 only. The prefix's processes come from the system's process list; each is in the
+// session that list gives it, or in the one the script moved it to.
+__declspec(dllexport) BOOL WINAPI WTSEnumerateProcessesExW(HANDLE, DWORD* pLevel, DWORD dwSessionId,
+                                                            LPWSTR* ppProcessInfo, DWORD* pCount)
+{
+    if (!pLevel || *pLevel != 1 || !ppProcessInfo || !pCount) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    *ppProcessInfo = nullptr;
+    *pCount = 0;
+    if (Fails(L"WTSEnumerateProcessesExW"))
+        return FALSE;
+    typedef LONG(WINAPI * PFNQuery)(ULONG, PVOID, ULONG, PULONG);
+    PFNQuery pfnQuery = reinterpret_cast<PFNQuery>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQuerySystemInformation")));
+    if (!pfnQuery) {
+        SetLastError(ERROR_PROC_NOT_FOUND);
+        return FALSE;
+    }
+    std::vector<BYTE> list(1 << 16);
+    for (;;) {
+        ULONG cbNeeded = 0;
+        LONG lStatus = pfnQuery(5, list.data(), static_cast<ULONG>(list.size()), &cbNeeded);
+        if (lStatus == 0)
+            break;
+        if (lStatus != static_cast<LONG>(0xC0000004) || list.size() > (64u << 20)) {  // too small
+            SetLastError(ERROR_GEN_FAILURE);
+            return FALSE;
+        }
+        list.resize(list.size() * 2);
+    }
+    const std::vector<std::pair<DWORD, DWORD>> moved = WtsStore::ReadProcessSessions();
+    struct Entry {
+        ProcessInfoExW info;
+        std::wstring sName;
+    };
+    std::vector<Entry> entries;
+    for (size_t nOffset = 0;;) {
+        const SystemProcessRecord* p = reinterpret_cast<const SystemProcessRecord*>(list.data() + nOffset);
+        Entry e = {};
+        e.info.ProcessId = static_cast<DWORD>(reinterpret_cast<ULONG_PTR>(p->UniqueProcessId));
+        DWORD dwSession = p->SessionId;
+        for (const auto& m : moved) {
+            if (m.first == e.info.ProcessId)
+                dwSession = m.second;
+        }
+        e.info.SessionId = dwSession;
+        e.info.NumberOfThreads = p->NumberOfThreads;
+        e.info.HandleCount = p->HandleCount;
+        e.info.UserTime = p->UserTime;
+        e.info.KernelTime = p->KernelTime;
+        if (p->NameBuffer && p->NameLength)
+            e.sName.assign(p->NameBuffer, p->NameLength / sizeof(wchar_t));
+        if (dwSessionId == dwAnySession || dwSessionId == dwSession)
+            entries.push_back(e);
+        if (!p->NextEntryOffset)
+            break;
+        nOffset += p->NextEntryOffset;
+    }
+    // One block: the records, then the names they point at.
+    size_t cb = entries.size() * sizeof(ProcessInfoExW);
+    for (const Entry& e : entries)
+        cb += (e.sName.size() + 1) * sizeof(wchar_t);
+    BYTE* pBlock = static_cast<BYTE*>(Alloc(cb ? cb : 1));
+    if (!pBlock)
+        return FALSE;
+    ProcessInfoExW* pInfo = reinterpret_cast<ProcessInfoExW*>(pBlock);
+    wchar_t* pszNames = reinterpret_cast<wchar_t*>(pBlock + entries.size() * sizeof(ProcessInfoExW));
+    for (size_t i = 0; i < entries.size(); ++i) {
+        pInfo[i] = entries[i].info;
+        pInfo[i].pProcessName = pszNames;
+        memcpy(pszNames, entries[i].sName.c_str(), (entries[i].sName.size() + 1) * sizeof(wchar_t));
+        pszNames += entries[i].sName.size() + 1;
+    }
+    *ppProcessInfo = reinterpret_cast<LPWSTR>(pInfo);
+    *pCount = static_cast<DWORD>(entries.size());
+    return TRUE;
+}
+
+__declspec(dllexport) BOOL WINAPI WTSFreeMemoryExW(int, PVOID pMemory, ULONG)
+{
+    if (pMemory)
+        LocalFree(pMemory);
+    return TRUE;
 }
 
 } // extern "C"

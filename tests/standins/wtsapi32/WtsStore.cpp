@@ -117,6 +117,47 @@ int WriteSessions(const std::vector<Session>& sessions)
     return lResult == ERROR_SUCCESS;
 }
 
+std::vector<std::pair<DWORD, DWORD>> ReadProcessSessions()
+{
+    std::vector<std::pair<DWORD, DWORD>> moved;
+    std::vector<std::wstring> lines;
+    if (!ReadMulti(L"ProcessSessions", lines))
+        return moved;
+    for (const std::wstring& sLine : lines) {
+        size_t nPos = 0;
+        DWORD dwPid = wcstoul(Field(sLine, nPos).c_str(), nullptr, 10);
+        DWORD dwSession = wcstoul(Field(sLine, nPos).c_str(), nullptr, 10);
+        moved.push_back({dwPid, dwSession});
+    }
+    return moved;
+}
+
+int WriteProcessSessions(const std::vector<std::pair<DWORD, DWORD>>& moved)
+{
+    HKEY hKey = OpenKey(pszKey, 1);
+    if (!hKey)
+        return 0;
+    LONG lResult;
+    if (moved.empty()) {
+        lResult = RegDeleteValueW(hKey, L"ProcessSessions");
+        if (lResult == ERROR_FILE_NOT_FOUND)
+            lResult = ERROR_SUCCESS;
+    } else {
+        std::wstring sMulti;
+        for (const auto& m : moved) {
+            wchar_t sz[32];
+            _snwprintf(sz, 32, L"%lu|%lu", m.first, m.second);
+            sMulti += sz;
+            sMulti.push_back(L'\0');
+        }
+        sMulti.push_back(L'\0');
+        lResult = RegSetValueExW(hKey, L"ProcessSessions", 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(sMulti.data()),
+                                 static_cast<DWORD>(sMulti.size() * sizeof(wchar_t)));
+    }
+    RegCloseKey(hKey);
+    return lResult == ERROR_SUCCESS;
+}
+
 DWORD FailureOf(const wchar_t* pszFunction)
 {
     std::vector<std::wstring> entries;

@@ -8,6 +8,8 @@
 //                             id, user name and computer name)
 //   "Fail"      REG_MULTI_SZ  "Function" or "Function=error": that function fails
 //   "Response"  REG_DWORD     answer of a waiting WTSSendMessageW (default IDOK)
+//   "ProcessSessions" REG_MULTI_SZ  one "pid|session" per process that the process lists
+//                             put in another session than its own
 //   "Next"      REG_DWORD     sequence number of the next record
 //   Records\<8 digits>  REG_SZ  one call: "name=value" fields separated by tabs; values
 //                               escape '\\', tab, CR and LF as \\ \t \r \n
@@ -55,6 +57,10 @@ HKEY OpenKey(const wchar_t* pszPath, int bCreate);
 int ReadSessions(std::vector<Session>& sessions);
 // Replaces the script; an empty list means no session at all (not the default).
 int WriteSessions(const std::vector<Session>& sessions);
+
+// The scripted sessions of processes, by process id.
+std::vector<std::pair<DWORD, DWORD>> ReadProcessSessions();
+int WriteProcessSessions(const std::vector<std::pair<DWORD, DWORD>>& moved);
 
 // Error a scripted failure of pszFunction returns, or 0 when the function works.
 DWORD FailureOf(const wchar_t* pszFunction);
