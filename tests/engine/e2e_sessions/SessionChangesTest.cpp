@@ -129,10 +129,9 @@ TEST_F(SessionChanges, AReloadRetimesTheRunningSessionAndAWarningKeepsItsTime)
     EXPECT_EQ(std::vector<std::wstring>{L"hana"}, EventUsers(log, nMark, MSG_LOGGED_OFF));
 }
 
-// Session 6 leaves the list and session 7's id comes back with another user, neither with a
-// notification: at their due times neither thread warns or logs anybody off. The rescan of
-// a reload then admits the new user of session 7, whose clock starts at that admission.
-TEST_F(SessionChanges, SessionsThatLeftTheListAreNeverLoggedOffAndAReusedIdIsANewSession)
+// Sessions that leave the list without a notification: their threads find them gone before
+// the warning and before the log-off, with no rescan to end them.
+TEST_F(SessionChanges, SessionsThatLeftTheListWithoutANotificationAreNeverWarnedOrLoggedOff)
 {
     ASSERT_TRUE(WtsScript::SetSessions({{6, WTSActive, L"erin", computer, L""}, {7, WTSActive, L"gina", computer, L""}}));
     ASSERT_TRUE(WriteOneMinuteSettings({}));
@@ -142,25 +141,42 @@ TEST_F(SessionChanges, SessionsThatLeftTheListAreNeverLoggedOffAndAReusedIdIsANe
     SleepUntil(dwAdmitted, 10);
     ASSERT_TRUE(WtsScript::RemoveSession(6));
     ASSERT_TRUE(WtsScript::RemoveSession(7));
+
+    // Past the warning (60 s) and the log-off (120 s) that were due.
+    SleepUntil(dwAdmitted, 130);
+    EXPECT_EQ(0, CountRecords(L"message", 6) + CountRecords(L"message", 7)) << "nobody warned at the due time";
+    EXPECT_EQ(0, CountRecords(L"logoff", 6) + CountRecords(L"logoff", 7)) << "nobody logged off";
+    EXPECT_TRUE(EventUsers(log, nMark, MSG_LOGGED_OFF).empty());
+}
+
+// An id that comes back with another user: the rescan ends the old thread and admits the new
+// logon, timed from its own admission.
+TEST_F(SessionChanges, AReusedIdIsANewSessionTimedFromItsOwnAdmission)
+{
+    ASSERT_TRUE(WtsScript::SetSessions({{7, WTSActive, L"gina", computer, L""}}));
+    ASSERT_TRUE(WriteOneMinuteSettings({}));
+    StartAndWaitForMonitors({7});
+    const DWORD dwAdmitted = GetTickCount();
+
+    SleepUntil(dwAdmitted, 10);
+    ASSERT_TRUE(WtsScript::RemoveSession(7));
     Sleep(50);  // the next logon has a later logon time
     ASSERT_TRUE(WtsScript::AddSession({7, WTSActive, L"frank", computer, L""}));
-
-    SleepUntil(dwAdmitted, 75);
-    EXPECT_EQ(0, CountRecords(L"message", 6) + CountRecords(L"message", 7)) << "nobody warned at the due time";
-    EXPECT_EQ(0, CountRecords(L"logoff", 6) + CountRecords(L"logoff", 7));
-
+    SleepUntil(dwAdmitted, 20);
     ASSERT_TRUE(SendControl(128));
     const DWORD dwRescan = GetTickCount();
+
+    // gina's warning would come 40 s after the rescan, frank's comes after 60 s.
     const double dWarn = FirstRecordAt(L"message", 7, dwRescan, 150);
     const double dLogoff = FirstRecordAt(L"logoff", 7, dwRescan, 210);
     EXPECT_NEAR(60.0, dWarn, 5.0) << "frank is timed from his own admission";
     EXPECT_NEAR(120.0, dLogoff, 5.0);
-    EXPECT_EQ(0, CountRecords(L"logoff", 6)) << "the session that left is never logged off";
+    EXPECT_EQ(1, CountRecords(L"message", 7)) << "one warning, frank's";
     EXPECT_EQ(1, CountRecords(L"logoff", 7));
 
     std::vector<std::wstring> admitted = EventUsers(log, nMark, MSG_MONITORING_USER);
     std::sort(admitted.begin(), admitted.end());
-    EXPECT_EQ((std::vector<std::wstring>{L"erin", L"frank", L"gina"}), admitted);
+    EXPECT_EQ((std::vector<std::wstring>{L"frank", L"gina"}), admitted);
     EXPECT_EQ(std::vector<std::wstring>{L"frank"}, EventUsers(log, nMark, MSG_LOGGED_OFF));
 }
 
