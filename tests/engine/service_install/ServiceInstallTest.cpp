@@ -504,6 +504,139 @@ TEST_F(RealService, RefusedFromAFolderThatOthersCanChange)
     EXPECT_TRUE(WaitForState(SERVICE_RUNNING));
 }
 
+TEST(ExistingService, PlanFromItsCommandLine)
+{
+    const wchar_t* pszOwn = L"\"C:\\Program Files\\Kelvane\\KV64.EXE\" /service";
+    const struct {
+        const wchar_t* pszCurrent;
+        int bRunning;
+        ExistingServicePlan plan;
+        const char* pszWhy;
+    } cases[] = {
+        {pszOwn, 1, {0, 0, 0}, "this host, running: nothing to do"},
+        {pszOwn, 0, {0, 0, 1}, "this host, stopped: started"},
+        {L"\"c:\\program files\\KELVANE\\kv64.exe\" /service", 0, {0, 0, 1}, "the same path in other case"},
+        {L"\"C:\\Users\\Public\\Kelvane\\KV64.EXE\" /service", 0, {1, 0, 1}, "another folder, stopped"},
+        {L"\"C:\\Users\\Public\\Kelvane\\KV64.EXE\" /service", 1, {1, 1, 1}, "another folder, running"},
+        {L"C:\\Program Files\\Kelvane\\KV64.EXE /service", 0, {1, 0, 1}, "unquoted: another program runs"},
+        {L"\"C:\\Program Files\\Kelvane\\KV64.EXE\" /service /x", 1, {1, 1, 1}, "other arguments"},
+        {L"", 0, {1, 0, 1}, "no command line"},
+    };
+    for (const auto& c : cases) {
+        ExistingServicePlan plan = PlanExistingService(c.pszCurrent, pszOwn, c.bRunning);
+        EXPECT_EQ(c.plan.bRepoint, plan.bRepoint) << c.pszWhy;
+        EXPECT_EQ(c.plan.bStop, plan.bStop) << c.pszWhy;
+        EXPECT_EQ(c.plan.bStart, plan.bStart) << c.pszWhy;
+    }
+
+    const struct {
+        const wchar_t* pszCmdLine;
+        const wchar_t* pszExe;  // null: none
+    } exes[] = {
+        {pszOwn, L"C:\\Program Files\\Kelvane\\KV64.EXE"},
+        {L"C:\\Kelvane\\KV64.EXE /service", L"C:\\Kelvane\\KV64.EXE"},
+        {L"C:\\Kelvane\\KV64.EXE", L"C:\\Kelvane\\KV64.EXE"},
+        {L"\"C:\\Kelvane\\KV64.EXE", L"C:\\Kelvane\\KV64.EXE"},
+        {L"\"\" /service", nullptr},
+        {L"", nullptr},
+    };
+    for (const auto& c : exes) {
+        wchar_t sz[MAX_PATH] = L"?";
+        EXPECT_EQ(c.pszExe ? 1 : 0, ServiceExeOfCmdLine(c.pszCmdLine, sz, MAX_PATH)) << c.pszCmdLine;
+        EXPECT_STREQ(c.pszExe ? c.pszExe : L"", sz) << c.pszCmdLine;
+    }
+    wchar_t szSmall[8];
+    EXPECT_EQ(0, ServiceExeOfCmdLine(pszOwn, szSmall, 8)) << "does not fit";
+}
+
+// Registers the service by hand, as an earlier installation would have, running exePath.
+bool RegisterByHand(const std::wstring& exePath)
+{
+    ScHandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CREATE_SERVICE));
+    std::wstring cmd = L"\"" + exePath + L"\" /service";
+    ScHandle service(manager.h ? CreateServiceW(manager, L"Kelvane", L"Kelvane", SERVICE_ALL_ACCESS,
+                                                SERVICE_WIN32_OWN_PROCESS, SERVICE_DEMAND_START, SERVICE_ERROR_NORMAL,
+                                                cmd.c_str(), nullptr, nullptr, nullptr, nullptr, nullptr)
+                               : nullptr);
+    return service.h != nullptr;
+}
+
+bool StartByHand()
+{
+    ScHandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
+    ScHandle service(manager.h ? OpenServiceW(manager, L"Kelvane", SERVICE_START) : nullptr);
+    return service.h && StartServiceW(service, 0, nullptr);
+}
+
+// The program file of the service's running process; empty when it does not run.
+std::wstring RunningImage()
+{
+    ScHandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
+    ScHandle service(manager.h ? OpenServiceW(manager, L"Kelvane", SERVICE_QUERY_STATUS) : nullptr);
+    SERVICE_STATUS_PROCESS status = {};
+    DWORD cb = 0;
+    if (!service.h || !QueryServiceStatusEx(service, SC_STATUS_PROCESS_INFO, reinterpret_cast<BYTE*>(&status),
+                                            sizeof(status), &cb) ||
+        status.dwCurrentState != SERVICE_RUNNING || !status.dwProcessId)
+        return L"";
+    HANDLE hProcess = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, status.dwProcessId);
+    wchar_t sz[MAX_PATH] = L"";
+    DWORD n = MAX_PATH;
+    if (!hProcess || !QueryFullProcessImageNameW(hProcess, 0, sz, &n))
+        sz[0] = 0;
+    if (hProcess)
+        CloseHandle(hProcess);
+    return sz;
+}
+
+TEST_F(RealService, AnExistingServiceFromAnotherFolderRunsThisHostOrNothing)
+{
+    OpenFolderCopy open;
+    ASSERT_TRUE(open.bCopied) << "the rig makes C:\\Kelvane open";
+    const struct {
+        std::wstring registered;
+        bool bRunningBefore;
+        const char* pszWhy;
+    } cases[] = {
+        {open.exe, false, "registered from a folder that others can change, stopped"},
+        {open.exe, true, "registered from a folder that others can change, running"},
+        {L"C:\\windows\\Kelvane missing\\KV64.EXE", false, "registered at a program that is gone"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(RegisterByHand(c.registered)) << c.pszWhy;
+        if (c.bRunningBefore) {
+            ASSERT_TRUE(StartByHand()) << c.pszWhy;
+            ASSERT_TRUE(WaitForState(SERVICE_RUNNING)) << c.pszWhy;
+            ASSERT_EQ(0, _wcsicmp(c.registered.c_str(), RunningImage().c_str())) << RunningImage();
+        }
+        HostRun run = RunHost(exe, L"/load-silent");
+        EXPECT_EQ(0u, run.dwExitCode) << c.pszWhy;
+        EXPECT_TRUE(run.boxTexts.empty()) << c.pszWhy;
+        Config config;
+        ASSERT_TRUE(ReadConfig(&config)) << c.pszWhy;
+        EXPECT_EQ(ExpectedCmdLine(exe), config.binaryPath) << c.pszWhy;
+        EXPECT_EQ(static_cast<DWORD>(SERVICE_AUTO_START), config.dwStart) << c.pszWhy;
+        ASSERT_TRUE(WaitForState(SERVICE_RUNNING)) << c.pszWhy;
+        EXPECT_EQ(0, _wcsicmp(exe.c_str(), RunningImage().c_str())) << c.pszWhy << ": runs " << RunningImage();
+        RemoveService();
+    }
+
+    // From the folder that others can change, the same service is refused: nothing starts,
+    // the service keeps its command line, and the non-silent form names the folder.
+    ASSERT_TRUE(RegisterByHand(open.exe));
+    EXPECT_EQ(1u, RunHost(open.exe, L"/load-silent").dwExitCode);
+    HostRun run = RunHost(open.exe, L"/load", [](size_t, const std::wstring&) { return IDCANCEL; });
+    EXPECT_EQ(1u, run.dwExitCode);
+    ASSERT_EQ(1u, run.boxTexts.size());
+    EXPECT_NE(std::wstring::npos, run.boxTexts[0].find(L"\"" + open.folder + L"\"")) << run.boxTexts[0];
+    SERVICE_STATUS status = {};
+    ASSERT_TRUE(QueryStatus(&status));
+    EXPECT_EQ(static_cast<DWORD>(SERVICE_STOPPED), status.dwCurrentState) << "never started";
+    Config config;
+    ASSERT_TRUE(ReadConfig(&config));
+    EXPECT_EQ(ExpectedCmdLine(open.exe), config.binaryPath);
+}
+
 // The access list as the service control manager keeps it, as SDDL; empty when it keeps none
 // (Wine answers an empty list and writes no Security key).
 std::wstring DaclKeptBySystem()
@@ -547,14 +680,17 @@ BOOL WINAPI FailSecurity(SC_HANDLE, SECURITY_INFORMATION, PSECURITY_DESCRIPTOR)
 }
 
 // Makes the installed service fail to start: its executable is not there.
-bool PointAtMissingExecutable()
+BOOL WINAPI FailStart(SC_HANDLE, DWORD, LPCWSTR*)
+{
+    SetLastError(ERROR_SERVICE_LOGON_FAILED);
+    return FALSE;
+}
+
+bool StopByHand()
 {
     ScHandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
-    ScHandle service(OpenServiceW(manager, L"Kelvane", SERVICE_STOP | SERVICE_QUERY_STATUS | SERVICE_CHANGE_CONFIG));
-    return service.h && StopServiceAndWait(service) &&
-           ChangeServiceConfigW(service, SERVICE_NO_CHANGE, SERVICE_NO_CHANGE, SERVICE_NO_CHANGE,
-                                L"\"C:\\windows\\Kelvane missing\\KV64.EXE\" /service", nullptr, nullptr, nullptr,
-                                nullptr, nullptr, nullptr);
+    ScHandle service(OpenServiceW(manager, L"Kelvane", SERVICE_STOP | SERVICE_QUERY_STATUS));
+    return service.h && StopServiceAndWait(service);
 }
 
 // The access list read back from where the service control manager keeps it.
@@ -585,10 +721,20 @@ TEST_F(RealService, FailuresOnAnExistingServiceAreReported)
     EXPECT_TRUE(WaitForState(SERVICE_RUNNING)) << "the service that was there stays";
 
     // Stopped, and it cannot be started.
-    ASSERT_TRUE(PointAtMissingExecutable());
-    EXPECT_EQ(1u, RunHost(exe, L"/load-silent").dwExitCode);
-    HostRun run = RunHost(exe, L"/load", [](size_t, const std::wstring&) { return IDCANCEL; });
-    EXPECT_EQ(1u, run.dwExitCode);
+    ASSERT_TRUE(StopByHand());
+    pfnStartServiceW = FailStart;
+    HostRun silent = RunHere([&dwError] {
+        DWORD dwResult = static_cast<DWORD>(InstallService(nullptr, 1));
+        dwError = GetLastError();
+        return dwResult;
+    });
+    HostRun run = RunHere([] { return static_cast<DWORD>(InstallService(nullptr, 0)); },
+                          [](size_t, const std::wstring&) { return IDCANCEL; });
+    pfnStartServiceW = StartServiceW;
+    EXPECT_EQ(0u, silent.dwExitCode);
+    EXPECT_EQ(static_cast<DWORD>(ERROR_SERVICE_LOGON_FAILED), dwError);
+    EXPECT_TRUE(silent.boxTexts.empty());
+    EXPECT_EQ(0u, run.dwExitCode);
     ASSERT_EQ(1u, run.boxTexts.size());
     const std::wstring failed = L"Kelvane|Cannot register Kelvane service.\n\n";
     EXPECT_EQ(0u, run.boxTexts[0].find(failed)) << run.boxTexts[0];
