@@ -1,12 +1,16 @@
 // What the installer tests ask Windows about an installed package, printed to stdout:
 //   kvpkg_probe eventtext ID   the text of message ID from the event source's message file
 //   kvpkg_probe shortcut LNK   the target path of a shortcut
+//   kvpkg_probe rows MSI SQL   the rows that a query of the package's tables returns, one
+//                              line each, the fields separated by "|"
 //   kvpkg_probe open EXE       starts the settings utility EXE, prints the first line of its
 //                              status panel, the engine library it loaded and, after the
 //                              close command, its exit code
 // Exit code 0 when the answer could be had, 1 otherwise (with the reason on stderr).
 #include <windows.h>
 #include <objbase.h>
+#include <msi.h>
+#include <msiquery.h>
 #include <shlobj.h>
 #include <tlhelp32.h>
 #include <stdio.h>
@@ -144,8 +148,42 @@ int OpenUtility(const wchar_t* pszExe)
 
 } // namespace
 
+int Rows(const wchar_t* pszPackage, const wchar_t* pszQuery)
+{
+    MSIHANDLE hDb = 0, hView = 0;
+    UINT err = MsiOpenDatabaseW(pszPackage, MSIDBOPEN_READONLY, &hDb);
+    if (err == ERROR_SUCCESS)
+        err = MsiDatabaseOpenViewW(hDb, pszQuery, &hView);
+    if (err == ERROR_SUCCESS)
+        err = MsiViewExecute(hView, 0);
+    if (err != ERROR_SUCCESS) {
+        fwprintf(stderr, L"cannot query %ls: %u\n", pszPackage, err);
+        if (hDb)
+            MsiCloseHandle(hDb);
+        return 1;
+    }
+    MSIHANDLE hRecord = 0;
+    while (MsiViewFetch(hView, &hRecord) == ERROR_SUCCESS) {
+        UINT nFields = MsiRecordGetFieldCount(hRecord);
+        for (UINT i = 1; i <= nFields; ++i) {
+            wchar_t szField[2048] = L"";
+            DWORD n = 2048;
+            MsiRecordGetStringW(hRecord, i, szField, &n);
+            wprintf(L"%ls%ls", i > 1 ? L"|" : L"", szField);
+        }
+        wprintf(L"\n");
+        MsiCloseHandle(hRecord);
+    }
+    MsiViewClose(hView);
+    MsiCloseHandle(hView);
+    MsiCloseHandle(hDb);
+    return 0;
+}
+
 int wmain(int argc, wchar_t** argv)
 {
+    if (argc == 4 && wcscmp(argv[1], L"rows") == 0)
+        return Rows(argv[2], argv[3]);
     if (argc == 3 && wcscmp(argv[1], L"eventtext") == 0)
         return EventText(argv[2]);
     if (argc == 3 && wcscmp(argv[1], L"shortcut") == 0)
