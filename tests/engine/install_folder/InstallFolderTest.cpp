@@ -3,6 +3,8 @@
 #include "engine/service/host/InstallFolder.h"
 #include <gtest/gtest.h>
 #include <aclapi.h>
+#include <winioctl.h>
+#include <string.h>
 #include <sddl.h>
 #include <iostream>
 #include <memory>
@@ -359,6 +361,66 @@ TEST(InstallFolder, RealRefusalOfAFolderAboveThatUsersMayRename)
     SetFolderSddl(apps, L"D:(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;FA;;;WD)");
     RemoveDirectoryW(folder.c_str());
     RemoveDirectoryW(apps.c_str());
+}
+
+// Makes folder a junction to target ("C:\\..."); the system's error when it cannot.
+DWORD MakeJunction(const std::wstring& folder, const std::wstring& target)
+{
+    if (!CreateDirectoryW(folder.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+        return GetLastError();
+    HANDLE h = CreateFileW(folder.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return GetLastError();
+    const std::wstring substitute = L"\\??\\" + target;
+    const WORD cbSub = static_cast<WORD>(substitute.size() * sizeof(wchar_t));
+    const WORD cbPrint = static_cast<WORD>(target.size() * sizeof(wchar_t));
+    std::vector<BYTE> buf(16 + cbSub + 2 + cbPrint + 2);
+    WORD* pw = reinterpret_cast<WORD*>(buf.data());
+    *reinterpret_cast<DWORD*>(buf.data()) = IO_REPARSE_TAG_MOUNT_POINT;
+    pw[2] = static_cast<WORD>(buf.size() - 8);  // data length
+    pw[4] = 0;                                  // substitute name: offset, length
+    pw[5] = cbSub;
+    pw[6] = static_cast<WORD>(cbSub + 2);       // print name: offset, length
+    pw[7] = cbPrint;
+    memcpy(buf.data() + 16, substitute.c_str(), cbSub);
+    memcpy(buf.data() + 16 + cbSub + 2, target.c_str(), cbPrint);
+    DWORD cb = 0;
+    DWORD dwError = DeviceIoControl(h, FSCTL_SET_REPARSE_POINT, buf.data(), static_cast<DWORD>(buf.size()), nullptr,
+                                    0, &cb, nullptr)
+                        ? 0
+                        : GetLastError();
+    CloseHandle(h);
+    return dwError;
+}
+
+TEST(InstallFolder, RealJunctionsAreJudgedByTheirTargets)
+{
+    const struct {
+        std::wstring link, target;
+        bool bSafe;
+    } cases[] = {
+        {L"C:\\Kelvane to build", OwnFolder(), true},
+        {L"C:\\Kelvane to open", L"C:\\Kelvane open", false},
+    };
+    for (const auto& c : cases) {
+        DWORD dwError = MakeJunction(c.link, c.target);
+        if (dwError) {
+            RemoveDirectoryW(c.link.c_str());
+            GTEST_SKIP() << "this system makes no junction (error " << dwError << ")";
+        }
+        DWORD dwAttributes = GetFileAttributesW(c.link.c_str());
+        if (dwAttributes == INVALID_FILE_ATTRIBUTES || !(dwAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+            RemoveDirectoryW(c.link.c_str());
+            GTEST_SKIP() << "the junction made here does not show as a reparse point";
+        }
+        wchar_t szUnsafe[MAX_PATH] = L"?";
+        int bSafe = CheckInstallFolder((c.link + L"\\" + ExeName()).c_str(), szUnsafe, MAX_PATH);
+        EXPECT_EQ(c.bSafe, bSafe != 0) << c.link << ": " << szUnsafe;
+        if (!c.bSafe)
+            EXPECT_EQ(c.link, szUnsafe) << "names the junction";
+        RemoveDirectoryW(c.link.c_str());
+    }
 }
 
 } // namespace
