@@ -1,6 +1,7 @@
 // The installer refuses a folder or deliverable that an account other than SYSTEM,
 // Administrators, TrustedInstaller or the installing administrator could change.
 #include "engine/service/host/InstallFolder.h"
+#include "tests/common/AccessRights.h"
 #include <gtest/gtest.h>
 #include <aclapi.h>
 #include <winioctl.h>
@@ -331,20 +332,7 @@ TEST(InstallFolder, RealRefusalOfAFolderAboveThatUsersMayRename)
         ASSERT_TRUE(SetFolderSddl(apps, sddl)) << sddl;
         std::wstring kept = SddlOf(apps);
         std::wcout << L"folder above set to " << c.pszEveryone << L" reads " << kept << std::endl;
-        PSECURITY_DESCRIPTOR pSD = nullptr;
-        ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(kept.c_str(), SDDL_REVISION_1, &pSD, nullptr));
-        Sids everyone({L"S-1-1-0"});
-        BOOL bPresent = FALSE, bDefaulted = FALSE;
-        PACL pDacl = nullptr;
-        GetSecurityDescriptorDacl(pSD, &bPresent, &pDacl, &bDefaulted);
-        DWORD dwEveryone = 0;
-        for (WORD i = 0; pDacl && i < pDacl->AceCount; ++i) {
-            ACCESS_ALLOWED_ACE* pAce = nullptr;
-            if (GetAce(pDacl, i, reinterpret_cast<void**>(&pAce)) && pAce->Header.AceType == ACCESS_ALLOWED_ACE_TYPE &&
-                EqualSid(&pAce->SidStart, everyone.sids[0]))
-                dwEveryone |= pAce->Mask;
-        }
-        LocalFree(pSD);
+        DWORD dwEveryone = RightsOf(kept, L"WD");
         ASSERT_EQ(c.dwKept, dwEveryone & c.dwKept) << "Wine keeps " << c.pszEveryone;
 
         wchar_t szUnsafe[MAX_PATH] = L"?";

@@ -1,7 +1,5 @@
 // Runs the service host as a child process; a watcher answers its message boxes.
 #include "HostProcess.h"
-#include <atomic>
-#include <thread>
 
 namespace {
 
@@ -46,23 +44,6 @@ std::wstring TestFolder()
 std::wstring HostExeInFolder(const std::wstring& folder)
 {
     return folder + (sizeof(void*) == 8 ? L"\\KV64.EXE" : L"\\KV32.EXE");
-}
-
-HostRun RunHere(const std::function<DWORD()>& body, BoxAnswer answer)
-{
-    HostRun run;
-    Watch watch = {GetCurrentProcessId(), answer, &run.boxTexts, nullptr};
-    std::atomic<bool> bDone(false);
-    std::thread watcher([&] {
-        while (!bDone) {
-            EnumWindows(FindBox, reinterpret_cast<LPARAM>(&watch));
-            Sleep(50);
-        }
-    });
-    run.dwExitCode = body();
-    bDone = true;
-    watcher.join();
-    return run;
 }
 
 HostRun RunHost(const std::wstring& exe, const wchar_t* pszArgs, BoxAnswer answer)

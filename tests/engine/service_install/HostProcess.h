@@ -17,9 +17,5 @@ std::wstring TestFolder();
 // Picks the button (IDOK, IDRETRY, IDCANCEL...) for the n-th box (from 0) with this text.
 typedef std::function<int(size_t nBox, const std::wstring& text)> BoxAnswer;
 
-// Runs body on this thread, answering the message boxes of this process as answer says;
-// the exit code is body's result.
-HostRun RunHere(const std::function<DWORD()>& body, BoxAnswer answer = nullptr);
-
 // Runs "<exe> <args>", answering each of its message boxes with OK or as answer says.
 HostRun RunHost(const std::wstring& exe, const wchar_t* pszArgs, BoxAnswer answer = nullptr);

@@ -2,6 +2,8 @@
 // messages, events and its security, through the service host's command lines.
 #include "HostProcess.h"
 #include "ServicesLog.h"
+#include "tests/common/AccessRights.h"
+#include "tests/common/BoxWatcher.h"
 #include "engine/entry/RunDoWinMain.h"
 #include "engine/service/host/EventLog.h"
 #include "engine/service/host/Install.h"
@@ -369,29 +371,6 @@ TEST_F(RealService, AnAdmittedSessionIsReportedWithItsAccount)
         EXPECT_EQ(EventTypeForId(e.dwId), e.wType) << std::hex << e.dwId;
 }
 
-// Rights the access list grants to a trustee (an SDDL alias), 0 when it has no entry.
-DWORD RightsOf(const std::wstring& sddl, const wchar_t* pszTrustee)
-{
-    PSECURITY_DESCRIPTOR pSD = nullptr;
-    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, &pSD, nullptr))
-        return 0xFFFFFFFF;
-    PSID pTrustee = nullptr;
-    ConvertStringSidToSidW(pszTrustee, &pTrustee);
-    BOOL bPresent = FALSE, bDefaulted = FALSE;
-    PACL pDacl = nullptr;
-    GetSecurityDescriptorDacl(pSD, &bPresent, &pDacl, &bDefaulted);
-    DWORD dwRights = 0;
-    for (WORD i = 0; pDacl && i < pDacl->AceCount; ++i) {
-        ACCESS_ALLOWED_ACE* pAce = nullptr;
-        if (GetAce(pDacl, i, reinterpret_cast<void**>(&pAce)) && pAce->Header.AceType == ACCESS_ALLOWED_ACE_TYPE &&
-            EqualSid(&pAce->SidStart, pTrustee))
-            dwRights |= pAce->Mask;
-    }
-    LocalFree(pTrustee);
-    LocalFree(pSD);
-    return dwRights;
-}
-
 TEST_F(RealService, QuitSignalHasNoNameAndEndOfMonitoringIsDelivered)
 {
     ASSERT_EQ(0u, RunHost(exe, L"/load-silent").dwExitCode);
@@ -723,22 +702,27 @@ TEST_F(RealService, FailuresOnAnExistingServiceAreReported)
     // Stopped, and it cannot be started.
     ASSERT_TRUE(StopByHand());
     pfnStartServiceW = FailStart;
-    HostRun silent = RunHere([&dwError] {
-        DWORD dwResult = static_cast<DWORD>(InstallService(nullptr, 1));
+    int bSilent = 1, bShown = 1;
+    std::vector<SeenBox> silentBoxes, boxes;
+    {
+        BoxWatcher watcher(IDCANCEL);
+        SetLastError(0);
+        bSilent = InstallService(nullptr, 1);
         dwError = GetLastError();
-        return dwResult;
-    });
-    HostRun run = RunHere([] { return static_cast<DWORD>(InstallService(nullptr, 0)); },
-                          [](size_t, const std::wstring&) { return IDCANCEL; });
+        silentBoxes = watcher.Boxes();
+        bShown = InstallService(nullptr, 0);
+        boxes = watcher.Boxes();
+    }
     pfnStartServiceW = StartServiceW;
-    EXPECT_EQ(0u, silent.dwExitCode);
+    EXPECT_FALSE(bSilent);
     EXPECT_EQ(static_cast<DWORD>(ERROR_SERVICE_LOGON_FAILED), dwError);
-    EXPECT_TRUE(silent.boxTexts.empty());
-    EXPECT_EQ(0u, run.dwExitCode);
-    ASSERT_EQ(1u, run.boxTexts.size());
-    const std::wstring failed = L"Kelvane|Cannot register Kelvane service.\n\n";
-    EXPECT_EQ(0u, run.boxTexts[0].find(failed)) << run.boxTexts[0];
-    EXPECT_GT(run.boxTexts[0].size(), failed.size()) << "the system's text follows";
+    EXPECT_TRUE(silentBoxes.empty());
+    EXPECT_FALSE(bShown) << "cancelled";
+    ASSERT_EQ(1u, boxes.size());
+    EXPECT_EQ(L"Kelvane", boxes[0].strCaption);
+    const std::wstring failed = L"Cannot register Kelvane service.\n\n";
+    EXPECT_EQ(0u, boxes[0].strText.find(failed)) << boxes[0].strText;
+    EXPECT_GT(boxes[0].strText.size(), failed.size()) << "the system's text follows";
     Config config;
     EXPECT_TRUE(ReadConfig(&config)) << "not removed: it existed before";
 }
