@@ -24,6 +24,7 @@ arch=x64; [ "$bits" = 32 ] && arch=x86
 fail_load=$tests_dir/Kelvane-$arch-fail-load.msi
 fail_end=$tests_dir/Kelvane-$arch-fail-endmonitoring.msi
 fail_unload=$tests_dir/Kelvane-$arch-fail-unload.msi
+newer_fail_load=$tests_dir/Kelvane-$arch-newer-fail-load.msi
 on64=$tests_dir/Kelvane-x86-on64.msi
 if [ -z "${WINEPREFIX:-}" ] || [ ! -d "$WINEPREFIX" ]; then
     echo "msi-test.sh: no Wine prefix; run the tests through scripts/test.sh" >&2
@@ -106,7 +107,7 @@ cleanup() {
     msiexec cleanup-newer /x "$(winpath "$newer")"
     msiexec cleanup /x "$(winpath "$msi")"
     local p
-    for p in "$fail_load" "$fail_end" "$fail_unload" "$on64" "$other_msi"; do
+    for p in "$newer_fail_load" "$fail_load" "$fail_end" "$fail_unload" "$on64" "$other_msi"; do
         [ -f "$p" ] && msiexec cleanup-test /x "$(winpath "$p")" KVNOFAIL=1
     done
     [ -e "$elsewhere/$host" ] && w "$elsewhere/$host" /unload-silent >/dev/null
@@ -285,6 +286,23 @@ PAIRS
         fail "after the failed install: $(service_snapshot), before: $before"
     [ -z "$(installed_versions | tr '\n' ' ')" ] && pass "no product registered after the failed install" ||
         fail "registered after the failed install: $(installed_versions | tr '\n' ' ')"
+
+    # An upgrade that fails after the newer version's load must leave the older one and its
+    # service.
+    msiexec older /i "$(winpath "$msi")"; rc=$?
+    [ $rc -eq 0 ] || { fail "the older package exits $rc"; show_log older; }
+    wait_state RUNNING || fail "the older package's service is $(state)"
+    before="$(service_snapshot) $(installed_versions | tr '\n' ' ')"
+    msiexec fail-upgrade /i "$(winpath "$newer_fail_load")"; rc=$?
+    [ $rc -ne 0 ] && pass "the upgrade failing after /load-silent exits $rc" || fail "the failing upgrade exits 0"
+    echo "the failing upgrade ran: $(started fail-upgrade)"
+    wait_state RUNNING
+    after="$(service_snapshot) $(installed_versions | tr '\n' ' ')"
+    # Wine's msiexec removes the older version in a run of its own, whose removal the newer
+    # run's rollback cannot undo; Windows removes it inside the one transaction and restores
+    # it. Shown, not judged.
+    echo "note: after the failed upgrade: $after; before: $before"
+    msiexec remove-older /x "$(winpath "$msi")"
 
     # A removal that fails after the end of monitoring, or after the service was removed,
     # leaves the service as it was: present, the same command line, running.
