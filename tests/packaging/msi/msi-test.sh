@@ -2,7 +2,7 @@
 # Installs, upgrades and removes the real Kelvane package with the real msiexec of the test
 # prefix and checks what Windows then holds: the service, the event source, the files, the
 # Start menu shortcut and the settings.
-# usage: msi-test.sh install|upgrade|rollback|bitness RUN LOADER BITS MSI NEWER_MSI NEWER_LICENSE PROBE BIN
+# usage: msi-test.sh install|upgrade|rollback|bitness|properties RUN LOADER BITS MSI NEWER_MSI NEWER_LICENSE PROBE BIN
 #        WITH_UTILITY [OTHER_MSI]
 #   RUN      the rig's wine-run.sh        LOADER  the Wine loader of this bitness
 #   MSI      the package of the build     NEWER_MSI, NEWER_LICENSE  a package of a higher
@@ -330,6 +330,38 @@ PAIRS
         msiexec "remove-$name" /x "$(winpath "$package")" KVNOFAIL=1
         service_gone && pass "$name: removed without the failure" || fail "$name: the service is $(state) after the removal"
     done
+    ;;
+properties)
+    # Settings given as public properties: only those are written, each checked first.
+    w reg.exe delete "$product" /f >/dev/null
+    # "name=data" of the product key's values, "[subkey]" before a subkey's values.
+    product_values() {
+        w reg.exe query "$product" /s | awk '
+            /^HKEY/ { n = split($0, part, "\\"); if (part[n] != "Kelvane") printf "[%s] ", part[n]; next }
+            match($0, / +REG_[A-Z_]+ */) { name = substr($0, 1, RSTART - 1); sub(/^ +/, "", name)
+                                           printf "%s=%s ", name, substr($0, RSTART + RLENGTH) }'
+    }
+    msiexec bad /i "$(winpath "$msi")" TIMEOUT=0; rc=$?
+    [ $rc -ne 0 ] && pass "TIMEOUT=0 fails the install ($rc)" || fail "TIMEOUT=0 installed"
+    log_text bad | grep -a -q -F "Kelvane: TIMEOUT must be a whole number from 1 to 9999. Nothing was installed." &&
+        pass "the log tells why" || { fail "no reason in the log"; show_log bad; }
+    [ -z "$(installed_versions)" ] && service_gone && [ ! -e "$folder" ] && pass "TIMEOUT=0 leaves no product" ||
+        fail "after TIMEOUT=0: $(installed_versions | tr '\n' ' '), service $(state)"
+    [ -z "$(product_values)" ] && pass "and writes no setting" || fail "written: $(product_values)"
+
+    msiexec given /i "$(winpath "$msi")" TIMEOUT=23 "APPLYTO=alice;Group A"; rc=$?
+    [ $rc -eq 0 ] && pass "TIMEOUT=23 APPLYTO=\"alice;Group A\" installs" || { fail "the install exits $rc"; show_log given; }
+    wait_state RUNNING || fail "the service is $(state)"
+    values=$(product_values)
+    [ "$values" = "Timeout=0x17 [ApplyTo] 1=alice 2=Group A " ] && pass "exactly those values are written: $values" ||
+        fail "the product key holds: $values"
+
+    msiexec upgrade /i "$(winpath "$newer")"; rc=$?
+    [ $rc -eq 0 ] || { fail "the upgrade exits $rc"; show_log upgrade; }
+    [ "$(product_values)" = "$values" ] && pass "an upgrade without properties keeps them" ||
+        fail "after the upgrade: $(product_values)"
+    msiexec remove /x "$(winpath "$newer")"
+    w reg.exe delete "$product" /f >/dev/null
     ;;
 bitness)
     # Both packages manage the one service: one bitness per computer.
