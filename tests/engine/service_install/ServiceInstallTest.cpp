@@ -7,6 +7,7 @@
 #include "engine/entry/RunDoWinMain.h"
 #include "engine/service/host/EventLog.h"
 #include "engine/service/host/Install.h"
+#include "engine/service/host/InstallSettings.h"
 #include "engine/service/host/ServiceControl.h"
 #include "engine/settings/MyOpts.h"
 #include "engine/settings/SettingsLock.h"
@@ -17,6 +18,7 @@
 #include <aclapi.h>
 #include <sddl.h>
 #include <wtsapi32.h>
+#include <algorithm>
 #include <iostream>
 #include <thread>
 #include <vector>
@@ -333,6 +335,52 @@ void StoreSettings(void (*pfnEdit)(MyOpts&))
     pfnEdit(opts);
     EXPECT_TRUE(opts.Store());
     ProductInfo::LeaveApp(&app);
+}
+
+// The ids of the events written since nMark, once at least nWanted of id are there (or
+// after a generous number of looks).
+std::vector<DWORD> WaitForEvents(ServicesLog& log, long long nMark, DWORD dwId, size_t nWanted)
+{
+    std::vector<DWORD> ids;
+    for (int i = 0; i < 200; ++i) {
+        ids.clear();
+        for (const TracedEvent& e : log.EventsSince(nMark))
+            ids.push_back(e.dwId);
+        if (static_cast<size_t>(std::count(ids.begin(), ids.end(), dwId)) >= nWanted)
+            break;
+        Sleep(100);
+    }
+    return ids;
+}
+
+TEST_F(RealService, SettingsWrittenAtInstallAreReloadedByTheRunningService)
+{
+    ServicesLog log;
+    ASSERT_TRUE(log.Open()) << "KV_SERVICES_LOG names the trace of the service processes";
+    {
+        RegKey key;
+        ASSERT_TRUE(key.Open(kProductRootKey, nullptr, 1));
+        ASSERT_TRUE(key.PutDword(L"Enable", 0, 1));
+    }
+    long long nMark = log.Mark();
+    ASSERT_EQ(0u, RunHost(exe, L"/load-silent").dwExitCode);
+    ASSERT_TRUE(WaitForState(SERVICE_RUNNING));
+    std::vector<DWORD> started = WaitForEvents(log, nMark, MSG_NOT_ENABLED_RESCAN, 1);
+    ASSERT_EQ(1, std::count(started.begin(), started.end(), static_cast<DWORD>(MSG_NOT_ENABLED_RESCAN)))
+        << "the start's own rescan";
+
+    long long nWritten = log.Mark();
+    wchar_t szWhy[256];
+    ASSERT_TRUE(WriteInstallSettings(L"MessageTimeout\x1F" L"7\x1E", szWhy, 256)) << szWhy;
+    std::vector<DWORD> after = WaitForEvents(log, nWritten, MSG_NOT_ENABLED_RESCAN, 1);
+    EXPECT_EQ(1, std::count(after.begin(), after.end(), static_cast<DWORD>(MSG_NOT_ENABLED_RESCAN)))
+        << "one reload after the write";
+    RegKey key;
+    ASSERT_TRUE(key.Open(kProductRootKey, nullptr, 0));
+    DWORD dwValue = 0, cb = sizeof(dwValue);
+    EXPECT_EQ(ERROR_SUCCESS, RegQueryValueExW(key.hKey, L"MessageTimeout", nullptr, nullptr,
+                                              reinterpret_cast<BYTE*>(&dwValue), &cb));
+    EXPECT_EQ(7u, dwValue);
 }
 
 TEST_F(RealService, AnAdmittedSessionIsReportedWithItsAccount)
