@@ -19,6 +19,7 @@ const wchar_t kServiceSddl[] = L"D:(A;;CCLCSWRPWPDTLOCRRC;;;SY)(A;;CCDCLCSWRPWPD
 BOOL(WINAPI* pfnSetServiceObjectSecurity)(SC_HANDLE, SECURITY_INFORMATION, PSECURITY_DESCRIPTOR) =
     SetServiceObjectSecurity;
 BOOL(WINAPI* pfnChangeServiceConfig2W)(SC_HANDLE, DWORD, LPVOID) = ChangeServiceConfig2W;
+BOOL(WINAPI* pfnStartServiceW)(SC_HANDLE, DWORD, LPCWSTR*) = StartServiceW;
 
 namespace {
 
@@ -70,29 +71,71 @@ int CreateAndStart(const wchar_t* pszExePath)
         return 0;
     if (!SecureService(service) || !SetRestartOnFailure(service))
         return 0;
-    return StartServiceW(service, 0, nullptr) ? 1 : 0;
+    return pfnStartServiceW(service, 0, nullptr) ? 1 : 0;
 }
 
-// The service exists already: secured, given its recovery, and unless it runs, set to start
-// automatically and started. Nonzero when all of it succeeded; *pbRunning tells whether it
-// was running before.
-int UpdateExisting(int* pbRunning)
+// The service's command line as the service control manager holds it; 0 when unread.
+int ReadServiceCmdLine(SC_HANDLE hService, wchar_t* pszBuf, int nBuf)
 {
+    DWORD cb = 0;
+    if (QueryServiceConfigW(hService, nullptr, 0, &cb) || GetLastError() != ERROR_INSUFFICIENT_BUFFER)
+        return 0;
+    BYTE* pBuf = new BYTE[cb];
+    QUERY_SERVICE_CONFIGW* pConfig = reinterpret_cast<QUERY_SERVICE_CONFIGW*>(pBuf);
+    int bRead = QueryServiceConfigW(hService, pConfig, cb, &cb) && pConfig->lpBinaryPathName &&
+                static_cast<int>(wcslen(pConfig->lpBinaryPathName)) < nBuf;
+    if (bRead)
+        wcscpy(pszBuf, pConfig->lpBinaryPathName);
+    DWORD dwError = GetLastError();
+    delete[] pBuf;
+    SetLastError(dwError);
+    return bRead;
+}
+
+// The service exists already: secured, given its recovery, pointed at this host when it runs
+// another program, and unless it runs this host, set to start automatically and started.
+// Nonzero when all of it succeeded; *pbRunning tells whether it ran this host before. When
+// the other program's folder fails the check, pszUnsafe receives what failed.
+int UpdateExisting(const wchar_t* pszExePath, int* pbRunning, wchar_t* pszUnsafe, int nUnsafe)
+{
+    pszUnsafe[0] = 0;
     DWORD dwState = 0;
-    *pbRunning = QueryServiceState(&dwState) && dwState == SERVICE_RUNNING;
+    int bRunning = QueryServiceState(&dwState) && dwState == SERVICE_RUNNING;
+    *pbRunning = 0;
     ScHandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
     if (!manager.h)
         return 0;
     ScHandle service(OpenServiceW(manager, kServiceName,
                                   SERVICE_QUERY_CONFIG | SERVICE_CHANGE_CONFIG | SERVICE_QUERY_STATUS | SERVICE_START |
-                                      WRITE_DAC));
-    if (!service.h || !SecureService(service) || !SetRestartOnFailure(service))
+                                      SERVICE_STOP | WRITE_DAC));
+    wchar_t szOwn[kPathChars], szCurrent[kPathChars];
+    if (!service.h || !BuildServiceCmdLine(szOwn, kPathChars, pszExePath) ||
+        !ReadServiceCmdLine(service, szCurrent, kPathChars))
         return 0;
-    if (*pbRunning)
+    ExistingServicePlan plan = PlanExistingService(szCurrent, szOwn, bRunning);
+    if (plan.bRepoint) {
+        // The other program is judged for the report only: this host takes its place either way.
+        wchar_t szOther[kPathChars];
+        int bOtherSafe = ServiceExeOfCmdLine(szCurrent, szOther, kPathChars) &&
+                         CheckInstallFolder(szOther, pszUnsafe, nUnsafe);
+        if (bOtherSafe)
+            pszUnsafe[0] = 0;
+        if (!ChangeServiceConfigW(service, SERVICE_NO_CHANGE, SERVICE_AUTO_START, SERVICE_NO_CHANGE, szOwn, nullptr,
+                                  nullptr, nullptr, nullptr, nullptr, nullptr))
+            return 0;
+        pszUnsafe[0] = 0;
+    } else {
+        *pbRunning = bRunning;
+    }
+    if (!SecureService(service) || !SetRestartOnFailure(service))
+        return 0;
+    if (plan.bStop && !StopServiceAndWait(service))
+        return 0;
+    if (!plan.bStart)
         return 1;
     if (!EnsureAutoStart(service))
         return 0;
-    if (StartServiceW(service, 0, nullptr) || GetLastError() == ERROR_SERVICE_ALREADY_RUNNING)
+    if (pfnStartServiceW(service, 0, nullptr) || GetLastError() == ERROR_SERVICE_ALREADY_RUNNING)
         return 1;
     return 0;
 }
@@ -121,6 +164,34 @@ int BuildServiceExePath(wchar_t* pszBuf, int nBuf)
         }
     }
     return 1;
+}
+
+int ServiceExeOfCmdLine(const wchar_t* pszCmdLine, wchar_t* pszBuf, int nBuf)
+{
+    pszBuf[0] = 0;
+    const wchar_t* pszStart = pszCmdLine;
+    const wchar_t* pszEnd = nullptr;
+    if (*pszStart == L'"') {
+        ++pszStart;
+        pszEnd = wcschr(pszStart, L'"');
+    } else {
+        pszEnd = wcschr(pszStart, L' ');
+    }
+    size_t nLen = pszEnd ? static_cast<size_t>(pszEnd - pszStart) : wcslen(pszStart);
+    if (nLen == 0 || nLen >= static_cast<size_t>(nBuf))
+        return 0;
+    wcsncpy(pszBuf, pszStart, nLen);
+    pszBuf[nLen] = 0;
+    return 1;
+}
+
+ExistingServicePlan PlanExistingService(const wchar_t* pszCurrentCmdLine, const wchar_t* pszOwnCmdLine, int bRunning)
+{
+    ExistingServicePlan plan = {};
+    plan.bRepoint = _wcsicmp(pszCurrentCmdLine, pszOwnCmdLine) != 0;
+    plan.bStop = plan.bRepoint && bRunning;
+    plan.bStart = plan.bRepoint || !bRunning;
+    return plan;
 }
 
 int BuildServiceCmdLine(wchar_t* pszBuf, int nBuf, const wchar_t* pszExePath)
@@ -194,14 +265,22 @@ int InstallService(HWND hOwner, int bSilent)
         dwRemembered = GetLastError();
         if (dwRemembered == ERROR_SERVICE_EXISTS) {
             int bRunning = 0;
-            if (UpdateExisting(&bRunning)) {
+            wchar_t szOther[kPathChars];
+            if (UpdateExisting(szExePath, &bRunning, szOther, kPathChars)) {
                 if (bRunning && !bSilent)
                     Info(hOwner, IDS_SERVICE_ALREADY_LOADED);
                 return 1;
             }
-            // Not secured, without its recovery or not started: a failure, but the service
-            // was there before this install and is not removed.
+            // Not pointed here, secured, given its recovery or started: a failure, but the
+            // service was there before this install and is not removed.
             dwRemembered = GetLastError();
+            if (szOther[0]) {
+                if (bSilent || !AskRetryUnsafe(hOwner, szOther)) {
+                    SetLastError(ERROR_ACCESS_DENIED);
+                    return 0;
+                }
+                continue;
+            }
             if (bSilent || !AskRetry(hOwner, IDS_SERVICE_REGISTER_FAILED, dwRemembered)) {
                 SetLastError(dwRemembered);
                 return 0;

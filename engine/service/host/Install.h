@@ -18,6 +18,9 @@ const DWORD kFailureResetSeconds = 24 * 60 * 60;
 // The call that sets it (ChangeServiceConfig2W); tests record what passes.
 extern BOOL(WINAPI* pfnChangeServiceConfig2W)(SC_HANDLE, DWORD, LPVOID);
 
+// The call that starts the service (StartServiceW); tests make it fail.
+extern BOOL(WINAPI* pfnStartServiceW)(SC_HANDLE, DWORD, LPCWSTR*);
+
 // Path of the service host executable beside the engine library (KV64.EXE, KV32.EXE in the
 // 32-bit build); the running executable's path when that comes out empty. 0 when the path
 // does not fit in nBuf.
@@ -31,11 +34,28 @@ int SecureService(SC_HANDLE hService);
 // nonzero on success.
 int SetRestartOnFailure(SC_HANDLE hService);
 
+// The executable of a service command line: the text in its leading double quotes, or up to
+// its first blank. 0 when it is empty or does not fit in nBuf.
+int ServiceExeOfCmdLine(const wchar_t* pszCmdLine, wchar_t* pszBuf, int nBuf);
+
+// What an install does with a service that exists already, from its command line, this
+// installation's command line (whose folder has passed the check) and whether it runs: one
+// that runs another program (other path, case aside, or other arguments) is pointed at this
+// host, stopped first when it runs, and started.
+struct ExistingServicePlan {
+    int bRepoint;
+    int bStop;
+    int bStart;
+};
+ExistingServicePlan PlanExistingService(const wchar_t* pszCurrentCmdLine, const wchar_t* pszOwnCmdLine, int bRunning);
+
 // Nonzero when the service exists afterwards, secured, with its recovery, set to start
 // automatically and running (created and started, or found existing); 0 when the user
 // cancelled or, silent, when installing failed (a half-made service is then removed again;
 // one that existed before stays). Refuses a folder that others can change
-// (CheckInstallFolder) before anything else. Creates the product key when there is none.
+// (CheckInstallFolder) before anything else. A service that exists and runs another
+// program is pointed at this host (PlanExistingService); when that fails, the other program
+// is not started, and when its folder fails the check that folder is reported. Creates the product key when there is none.
 int InstallService(HWND hOwner, int bSilent);
 // Nonzero when the service is gone or going; 0 when the user cancelled or, silent, when
 // removing failed.

@@ -9,9 +9,28 @@
 // its access list or owner, and the generic rights that include them.
 const DWORD kInstallUnsafeRights = FILE_WRITE_DATA | FILE_APPEND_DATA | FILE_DELETE_CHILD | DELETE | WRITE_DAC |
                                    WRITE_OWNER | GENERIC_WRITE | GENERIC_ALL;
-// Rights over a folder above it that let an account move the folder away and put another in
-// its place: delete (rename) a child, change the access list or the owner.
-const DWORD kInstallUnsafeParentRights = FILE_DELETE_CHILD | WRITE_DAC | WRITE_OWNER | GENERIC_ALL;
+// Rights over a folder above it that let an account move it (or a child) away and put
+// another in its place: rename it (DELETE), delete or rename a child, change its access
+// list or owner. A root cannot be renamed: there DELETE does not count.
+const DWORD kInstallUnsafeParentRights = DELETE | FILE_DELETE_CHILD | WRITE_DAC | WRITE_OWNER | GENERIC_ALL;
+
+// One folder on a path, from the root down, as the file system showed it.
+struct InstallPathStep {
+    PSECURITY_DESCRIPTOR pSD;         // owner and access list of the folder itself; null: unreadable
+    int bLink;                        // a junction or mount point
+    const InstallPathStep* pTarget;   // a link's target path, from its root; null: unknown
+    int nTarget;
+};
+
+// The rule on a path, descriptors in, verdict out. pSteps runs from the root (0) to the
+// folder the service runs from (nSteps - 1), which must be safe against kInstallUnsafeRights
+// and every folder above it against kInstallUnsafeParentRights. A link is judged on its own
+// descriptor in its place and on its target's path with the same rule, where the target
+// takes the link's place; a link whose target is unknown, or links nested deeper than
+// kInstallMaxLinks, are refused. -1 when the path is safe, else the index in pSteps of the
+// first step refused (a link whose target is refused names the link).
+const int kInstallMaxLinks = 8;
+int FindUnsafeInstallStep(const InstallPathStep* pSteps, int nSteps, const PSID* ppTrusted, int nTrusted);
 
 // The decision on one security descriptor: nonzero when only trusted accounts (ppTrusted,
 // nTrusted SIDs) can use dwRights on the object. 0 when the owner is not trusted (an owner
@@ -28,9 +47,10 @@ int IsSecuredAgainstOthers(PSECURITY_DESCRIPTOR pSD, DWORD dwRights, const PSID*
 // The same on an SDDL string; 0 also when the string is not a valid descriptor.
 int IsSddlSecuredAgainstOthers(const wchar_t* pszSddl, DWORD dwRights, const PSID* ppTrusted, int nTrusted);
 
-// The real check before installing from the folder of pszExePath: that folder, each folder
-// above it, the service host executable, the engine library, the hook library and the
-// configuration utility (the files that exist). Trusted: SYSTEM, Administrators,
+// The real check before installing from the folder of pszExePath: the path down to that
+// folder by FindUnsafeInstallStep (junctions and mount points followed; a folder not made
+// yet is judged by the deepest one that exists), then the service host executable, the
+// engine library, the hook library and the configuration utility (the files that exist). Trusted: SYSTEM, Administrators,
 // TrustedInstaller, and the installing account itself when it is a member of Administrators.
 // 0 when something is not safe or its security cannot be read: pszUnsafe receives its path
 // (nUnsafe characters) and the last error is ERROR_ACCESS_DENIED (or the read's error).

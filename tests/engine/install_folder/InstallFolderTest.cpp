@@ -1,10 +1,14 @@
 // The installer refuses a folder or deliverable that an account other than SYSTEM,
 // Administrators, TrustedInstaller or the installing administrator could change.
 #include "engine/service/host/InstallFolder.h"
+#include "tests/common/AccessRights.h"
 #include <gtest/gtest.h>
 #include <aclapi.h>
+#include <winioctl.h>
+#include <string.h>
 #include <sddl.h>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -71,8 +75,6 @@ TEST(InstallFolder, DecisionOnSecurityDescriptors)
         {L"O:BAD:", kInstallUnsafeRights, 1, "an empty access list: nobody but the owner"},
         {L"O:BAD:(A;OICIIO;FA;;;BU)", kInstallUnsafeRights, 1,
          "inherit-only: applies to new children, which are checked themselves"},
-        {L"O:BAD:(A;;0x1301bf;;;BU)", kInstallUnsafeParentRights, 1,
-         "modify on a folder above: deletes the folder only when it could be emptied"},
 
         {usersModify.c_str(), kInstallUnsafeRights, 0,
          "users may modify"},
@@ -92,6 +94,8 @@ TEST(InstallFolder, DecisionOnSecurityDescriptors)
         {L"O:USERD:(A;;FA;;;OW)", kInstallUnsafeRights, 0, "OWNER RIGHTS of an untrusted owner"},
         {L"O:BA", kInstallUnsafeRights, 0, "no access list at all"},
         {L"D:(A;;FA;;;SY)", kInstallUnsafeRights, 0, "no owner"},
+        {L"O:BAD:(A;;0x1301bf;;;BU)", kInstallUnsafeParentRights, 0,
+         "modify on a folder above: users may rename it and put another in its place"},
         {L"O:BAD:(A;;0x40;;;BU)", kInstallUnsafeParentRights, 0, "users may move the folder away"},
         {L"O:BAD:(A;;WD;;;BU)", kInstallUnsafeParentRights, 0, "users may grant themselves that"},
     };
@@ -123,6 +127,112 @@ TEST(InstallFolder, DecisionOnSecurityDescriptors)
     EXPECT_EQ(0, IsSecuredAgainstOthers(&sd, kInstallUnsafeRights, trusted.sids.data(), 4));
     EXPECT_EQ(0, IsSddlSecuredAgainstOthers(L"O:MED:(A;;FA;;;ME)", kInstallUnsafeRights, trusted.sids.data(), 3))
         << "the installer's account is trusted only when the caller says so";
+}
+
+// A chain of descriptors from the root down, with links; the descriptors live as long as it.
+class Chain {
+public:
+    std::vector<InstallPathStep> steps;
+    Chain(std::initializer_list<const wchar_t*> sddls)
+    {
+        for (const wchar_t* psz : sddls) {
+            PSECURITY_DESCRIPTOR pSD = nullptr;
+            EXPECT_TRUE(!psz || ConvertStringSecurityDescriptorToSecurityDescriptorW(Expand(psz).c_str(),
+                                                                                     SDDL_REVISION_1, &pSD, nullptr))
+                << psz;
+            owned.push_back(pSD);
+            steps.push_back({pSD, 0, nullptr, 0});
+        }
+    }
+    ~Chain()
+    {
+        for (PSECURITY_DESCRIPTOR p : owned)
+            LocalFree(p);
+    }
+    Chain(const Chain&) = delete;
+    Chain& operator=(const Chain&) = delete;
+    // Step i becomes a link to target (null: a link whose target could not be read).
+    Chain& Link(size_t i, const Chain* pTarget)
+    {
+        steps[i].bLink = 1;
+        steps[i].pTarget = pTarget ? pTarget->steps.data() : nullptr;
+        steps[i].nTarget = pTarget ? static_cast<int>(pTarget->steps.size()) : 0;
+        return *this;
+    }
+
+private:
+    std::vector<PSECURITY_DESCRIPTOR> owned;
+};
+
+TEST(InstallFolder, RuleOnThePathDownToTheFolder)
+{
+    // A system drive's root: users may make folders in it and own what they make.
+    const wchar_t* pszRoot = L"O:SYD:(A;;FA;;;SY)(A;;FA;;;BA)(A;;0x1200a9;;;BU)(A;;0x100004;;;AU)"
+                             L"(A;OICIIO;SDGXGWGR;;;AU)";
+    const wchar_t* pszSafe = L"O:BAD:(A;;FA;;;SY)(A;;FA;;;BA)(A;;0x1200a9;;;BU)";
+    const wchar_t* pszModify = L"O:BAD:(A;;FA;;;SY)(A;;FA;;;BA)(A;;0x1301bf;;;AU)";
+    const wchar_t* pszDeleteChild = L"O:BAD:(A;;FA;;;SY)(A;;FA;;;BA)(A;;0x1200e9;;;AU)";
+    const wchar_t* pszDeleteOnly = L"O:BAD:(A;;FA;;;SY)(A;;FA;;;BA)(A;;SD;;;AU)";
+    const wchar_t* pszAppendOnly = L"O:BAD:(A;;FA;;;SY)(A;;FA;;;BA)(A;;0x100004;;;AU)";
+    const wchar_t* pszAddFile = L"O:BAD:(A;;FA;;;SY)(A;;FA;;;BA)(A;;0x100002;;;AU)";
+    const wchar_t* pszRootDelete = L"O:SYD:(A;;FA;;;SY)(A;;FA;;;BA)(A;;0x110000;;;AU)";
+
+    Chain safeStore({pszSafe, pszSafe});
+    Chain openStore({pszSafe, pszModify});
+    Chain fileStore({pszSafe, pszAddFile});
+    struct {
+        Chain path;
+        size_t nLink;            // a step that is a link, or none
+        const Chain* pTarget;
+        int nUnsafe;             // -1 safe, else the step refused
+        const char* pszWhy;
+    } cases[] = {
+        {{pszRoot, pszSafe, pszSafe}, 9, nullptr, -1, "the program folder's path"},
+        {{pszRoot, pszModify, pszSafe}, 9, nullptr, 1,
+         "DELETE on a folder above, with add-subfolder on its parent: users rename it and make another"},
+        {{pszRoot, pszDeleteChild, pszSafe}, 9, nullptr, 1, "delete-child on the folder's parent"},
+        {{pszRoot, pszSafe, pszDeleteChild, pszSafe}, 9, nullptr, 2, "delete-child on a parent further up"},
+        {{pszSafe, pszDeleteOnly, pszSafe}, 9, nullptr, 1,
+         "DELETE alone: the folder moves to any other folder users can write"},
+        {{pszRoot, L"O:BAD:(A;;FA;;;SY)(A;;FA;;;BA)(A;;0x1200a9;;;AU)", pszSafe}, 9, nullptr, -1,
+         "read and execute only"},
+        {{pszRoot, pszAppendOnly, pszSafe}, 9, nullptr, -1,
+         "append only on a folder above: new folders beside, never in place of, the installation"},
+        {{pszRoot, pszSafe, pszAppendOnly}, 9, nullptr, 2, "append only on the folder itself: a new subfolder"},
+        {{pszRootDelete, pszSafe, pszSafe}, 9, nullptr, -1, "DELETE on a root, which cannot be renamed"},
+        {{pszRoot, pszSafe, pszModify}, 9, nullptr, 2, "the folder itself may be changed"},
+        {{pszRoot, nullptr, pszSafe}, 9, nullptr, 1, "a folder whose security cannot be read"},
+        {{pszRoot, pszSafe, pszSafe}, 1, &safeStore, -1, "a junction above, to a safe folder"},
+        {{pszRoot, pszSafe, pszSafe}, 1, &openStore, 1, "a junction above, to a folder users may rename"},
+        {{pszRoot, pszSafe}, 1, &safeStore, -1, "the folder itself a junction to a safe folder"},
+        {{pszRoot, pszSafe}, 1, &fileStore, 1,
+         "the folder itself a junction to a folder where users add files: the target takes its place"},
+        {{pszRoot, pszSafe, pszSafe}, 1, &fileStore, -1,
+         "a junction above to such a folder: adding a file beside the installation changes nothing"},
+        {{pszRoot, pszDeleteOnly, pszSafe}, 1, &safeStore, 1, "a junction that users may delete and make again"},
+        {{pszRoot, pszSafe, pszSafe}, 1, nullptr, 1, "a junction whose target cannot be read"},
+    };
+    Sids trusted({L"S-1-5-18", L"S-1-5-32-544", kTI, kInstaller});
+    for (auto& c : cases) {
+        if (c.nLink < c.path.steps.size())
+            c.path.Link(c.nLink, c.pTarget);
+        EXPECT_EQ(c.nUnsafe, FindUnsafeInstallStep(c.path.steps.data(), static_cast<int>(c.path.steps.size()),
+                                                   trusted.sids.data(), static_cast<int>(trusted.sids.size())))
+            << c.pszWhy;
+    }
+    EXPECT_EQ(0, FindUnsafeInstallStep(nullptr, 0, trusted.sids.data(), 4)) << "no path at all";
+
+    // Links inside links: kInstallMaxLinks of them are followed, one more is refused.
+    std::vector<std::unique_ptr<Chain>> nested;
+    nested.emplace_back(new Chain({pszSafe, pszSafe}));
+    for (int i = 0; i <= kInstallMaxLinks; ++i) {
+        nested.emplace_back(new Chain({pszSafe, pszSafe}));
+        nested.back()->Link(1, nested[nested.size() - 2].get());
+    }
+    const Chain& allowed = *nested[kInstallMaxLinks];
+    const Chain& tooDeep = *nested[kInstallMaxLinks + 1];
+    EXPECT_EQ(-1, FindUnsafeInstallStep(allowed.steps.data(), 2, trusted.sids.data(), 4));
+    EXPECT_EQ(1, FindUnsafeInstallStep(tooDeep.steps.data(), 2, trusted.sids.data(), 4));
 }
 
 std::wstring OwnFolder()
@@ -181,6 +291,124 @@ TEST(InstallFolder, RealCheckOnThisPrefixsFolders)
         EXPECT_EQ(c.unsafe, szUnsafe) << c.exe;
     }
     EXPECT_FALSE(CheckInstallFolder(L"KV64.EXE", szUnsafe, MAX_PATH)) << "no folder at all";
+}
+
+// Gives a folder of this prefix a protected access list; what Wine keeps is read back.
+bool SetFolderSddl(const std::wstring& folder, const std::wstring& sddl)
+{
+    PSECURITY_DESCRIPTOR pSD = nullptr;
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, &pSD, nullptr))
+        return false;
+    BOOL bPresent = FALSE, bDefaulted = FALSE;
+    PACL pDacl = nullptr;
+    GetSecurityDescriptorDacl(pSD, &bPresent, &pDacl, &bDefaulted);
+    DWORD dwError = SetNamedSecurityInfoW(const_cast<wchar_t*>(folder.c_str()), SE_FILE_OBJECT,
+                                          DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr,
+                                          nullptr, pDacl, nullptr);
+    LocalFree(pSD);
+    return dwError == ERROR_SUCCESS;
+}
+
+TEST(InstallFolder, RealRefusalOfAFolderAboveThatUsersMayRename)
+{
+    // An administrator's folder on the system drive, and the installation inside it locked
+    // down; only the rights of Everyone on the folder above change. Wine keeps an access
+    // list as the file's mode bits, so it holds Everyone's writing with delete rights or
+    // nothing; the rights one by one are the rule's table above.
+    const std::wstring apps = L"C:\\Kelvane apps", folder = apps + L"\\Kelvane";
+    CreateDirectoryW(apps.c_str(), nullptr);
+    CreateDirectoryW(folder.c_str(), nullptr);
+    ASSERT_TRUE(SetFolderSddl(folder, L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;WD)"));
+    const struct {
+        const wchar_t* pszEveryone;  // the entry of Everyone on the folder above
+        DWORD dwKept;                // rights of Everyone that must show in what is kept
+        bool bSafe;
+    } cases[] = {
+        {L"(A;OICI;0x1301bf;;;WD)", DELETE, false},
+        {L"(A;OICI;0x1200a9;;;WD)", 0, true},
+    };
+    for (const auto& c : cases) {
+        std::wstring sddl = std::wstring(L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)") + c.pszEveryone;
+        ASSERT_TRUE(SetFolderSddl(apps, sddl)) << sddl;
+        std::wstring kept = SddlOf(apps);
+        std::wcout << L"folder above set to " << c.pszEveryone << L" reads " << kept << std::endl;
+        DWORD dwEveryone = RightsOf(kept, L"WD");
+        ASSERT_EQ(c.dwKept, dwEveryone & c.dwKept) << "Wine keeps " << c.pszEveryone;
+
+        wchar_t szUnsafe[MAX_PATH] = L"?";
+        SetLastError(0);
+        int bSafe = CheckInstallFolder((folder + L"\\" + ExeName()).c_str(), szUnsafe, MAX_PATH);
+        EXPECT_EQ(c.bSafe, bSafe != 0) << szUnsafe;
+        if (!c.bSafe) {
+            EXPECT_EQ(apps, szUnsafe);
+            EXPECT_EQ(static_cast<DWORD>(ERROR_ACCESS_DENIED), GetLastError());
+        } else {
+            EXPECT_STREQ(L"", szUnsafe);
+        }
+    }
+    SetFolderSddl(apps, L"D:(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;FA;;;WD)");
+    RemoveDirectoryW(folder.c_str());
+    RemoveDirectoryW(apps.c_str());
+}
+
+// Makes folder a junction to target ("C:\\..."); the system's error when it cannot.
+DWORD MakeJunction(const std::wstring& folder, const std::wstring& target)
+{
+    if (!CreateDirectoryW(folder.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+        return GetLastError();
+    HANDLE h = CreateFileW(folder.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return GetLastError();
+    const std::wstring substitute = L"\\??\\" + target;
+    const WORD cbSub = static_cast<WORD>(substitute.size() * sizeof(wchar_t));
+    const WORD cbPrint = static_cast<WORD>(target.size() * sizeof(wchar_t));
+    std::vector<BYTE> buf(16 + cbSub + 2 + cbPrint + 2);
+    WORD* pw = reinterpret_cast<WORD*>(buf.data());
+    *reinterpret_cast<DWORD*>(buf.data()) = IO_REPARSE_TAG_MOUNT_POINT;
+    pw[2] = static_cast<WORD>(buf.size() - 8);  // data length
+    pw[4] = 0;                                  // substitute name: offset, length
+    pw[5] = cbSub;
+    pw[6] = static_cast<WORD>(cbSub + 2);       // print name: offset, length
+    pw[7] = cbPrint;
+    memcpy(buf.data() + 16, substitute.c_str(), cbSub);
+    memcpy(buf.data() + 16 + cbSub + 2, target.c_str(), cbPrint);
+    DWORD cb = 0;
+    DWORD dwError = DeviceIoControl(h, FSCTL_SET_REPARSE_POINT, buf.data(), static_cast<DWORD>(buf.size()), nullptr,
+                                    0, &cb, nullptr)
+                        ? 0
+                        : GetLastError();
+    CloseHandle(h);
+    return dwError;
+}
+
+TEST(InstallFolder, RealJunctionsAreJudgedByTheirTargets)
+{
+    const struct {
+        std::wstring link, target;
+        bool bSafe;
+    } cases[] = {
+        {L"C:\\Kelvane to build", OwnFolder(), true},
+        {L"C:\\Kelvane to open", L"C:\\Kelvane open", false},
+    };
+    for (const auto& c : cases) {
+        DWORD dwError = MakeJunction(c.link, c.target);
+        if (dwError) {
+            RemoveDirectoryW(c.link.c_str());
+            GTEST_SKIP() << "this system makes no junction (error " << dwError << ")";
+        }
+        DWORD dwAttributes = GetFileAttributesW(c.link.c_str());
+        if (dwAttributes == INVALID_FILE_ATTRIBUTES || !(dwAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+            RemoveDirectoryW(c.link.c_str());
+            GTEST_SKIP() << "the junction made here does not show as a reparse point";
+        }
+        wchar_t szUnsafe[MAX_PATH] = L"?";
+        int bSafe = CheckInstallFolder((c.link + L"\\" + ExeName()).c_str(), szUnsafe, MAX_PATH);
+        EXPECT_EQ(c.bSafe, bSafe != 0) << c.link << ": " << szUnsafe;
+        if (!c.bSafe)
+            EXPECT_EQ(c.link, szUnsafe) << "names the junction";
+        RemoveDirectoryW(c.link.c_str());
+    }
 }
 
 } // namespace

@@ -2,9 +2,12 @@
 // messages, events and its security, through the service host's command lines.
 #include "HostProcess.h"
 #include "ServicesLog.h"
+#include "tests/common/AccessRights.h"
+#include "tests/common/BoxWatcher.h"
 #include "engine/entry/RunDoWinMain.h"
 #include "engine/service/host/EventLog.h"
 #include "engine/service/host/Install.h"
+#include "engine/service/host/InstallSettings.h"
 #include "engine/service/host/ServiceControl.h"
 #include "engine/service/session/Signals.h"
 #include "engine/settings/MyOpts.h"
@@ -16,6 +19,7 @@
 #include <aclapi.h>
 #include <sddl.h>
 #include <wtsapi32.h>
+#include <algorithm>
 #include <iostream>
 #include <thread>
 #include <vector>
@@ -334,6 +338,52 @@ void StoreSettings(void (*pfnEdit)(MyOpts&))
     ProductInfo::LeaveApp(&app);
 }
 
+// The ids of the events written since nMark, once at least nWanted of id are there (or
+// after a generous number of looks).
+std::vector<DWORD> WaitForEvents(ServicesLog& log, long long nMark, DWORD dwId, size_t nWanted)
+{
+    std::vector<DWORD> ids;
+    for (int i = 0; i < 200; ++i) {
+        ids.clear();
+        for (const TracedEvent& e : log.EventsSince(nMark))
+            ids.push_back(e.dwId);
+        if (static_cast<size_t>(std::count(ids.begin(), ids.end(), dwId)) >= nWanted)
+            break;
+        Sleep(100);
+    }
+    return ids;
+}
+
+TEST_F(RealService, SettingsWrittenAtInstallAreReloadedByTheRunningService)
+{
+    ServicesLog log;
+    ASSERT_TRUE(log.Open()) << "KV_SERVICES_LOG names the trace of the service processes";
+    {
+        RegKey key;
+        ASSERT_TRUE(key.Open(kProductRootKey, nullptr, 1));
+        ASSERT_TRUE(key.PutDword(L"Enable", 0, 1));
+    }
+    long long nMark = log.Mark();
+    ASSERT_EQ(0u, RunHost(exe, L"/load-silent").dwExitCode);
+    ASSERT_TRUE(WaitForState(SERVICE_RUNNING));
+    std::vector<DWORD> started = WaitForEvents(log, nMark, MSG_NOT_ENABLED_RESCAN, 1);
+    ASSERT_EQ(1, std::count(started.begin(), started.end(), static_cast<DWORD>(MSG_NOT_ENABLED_RESCAN)))
+        << "the start's own rescan";
+
+    long long nWritten = log.Mark();
+    wchar_t szWhy[256];
+    ASSERT_TRUE(WriteInstallSettings(L"MessageTimeout\x1F" L"7\x1E", szWhy, 256)) << szWhy;
+    std::vector<DWORD> after = WaitForEvents(log, nWritten, MSG_NOT_ENABLED_RESCAN, 1);
+    EXPECT_EQ(1, std::count(after.begin(), after.end(), static_cast<DWORD>(MSG_NOT_ENABLED_RESCAN)))
+        << "one reload after the write";
+    RegKey key;
+    ASSERT_TRUE(key.Open(kProductRootKey, nullptr, 0));
+    DWORD dwValue = 0, cb = sizeof(dwValue);
+    EXPECT_EQ(ERROR_SUCCESS, RegQueryValueExW(key.hKey, L"MessageTimeout", nullptr, nullptr,
+                                              reinterpret_cast<BYTE*>(&dwValue), &cb));
+    EXPECT_EQ(7u, dwValue);
+}
+
 TEST_F(RealService, AnAdmittedSessionIsReportedWithItsAccount)
 {
     ServicesLog log;
@@ -368,29 +418,6 @@ TEST_F(RealService, AnAdmittedSessionIsReportedWithItsAccount)
     EXPECT_EQ(MSG_SERVICE_STOPPED, events.back().dwId);
     for (const TracedEvent& e : events)
         EXPECT_EQ(EventTypeForId(e.dwId), e.wType) << std::hex << e.dwId;
-}
-
-// Rights the access list grants to a trustee (an SDDL alias), 0 when it has no entry.
-DWORD RightsOf(const std::wstring& sddl, const wchar_t* pszTrustee)
-{
-    PSECURITY_DESCRIPTOR pSD = nullptr;
-    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, &pSD, nullptr))
-        return 0xFFFFFFFF;
-    PSID pTrustee = nullptr;
-    ConvertStringSidToSidW(pszTrustee, &pTrustee);
-    BOOL bPresent = FALSE, bDefaulted = FALSE;
-    PACL pDacl = nullptr;
-    GetSecurityDescriptorDacl(pSD, &bPresent, &pDacl, &bDefaulted);
-    DWORD dwRights = 0;
-    for (WORD i = 0; pDacl && i < pDacl->AceCount; ++i) {
-        ACCESS_ALLOWED_ACE* pAce = nullptr;
-        if (GetAce(pDacl, i, reinterpret_cast<void**>(&pAce)) && pAce->Header.AceType == ACCESS_ALLOWED_ACE_TYPE &&
-            EqualSid(&pAce->SidStart, pTrustee))
-            dwRights |= pAce->Mask;
-    }
-    LocalFree(pTrustee);
-    LocalFree(pSD);
-    return dwRights;
 }
 
 TEST_F(RealService, QuitSignalHasNoNameAndEndOfMonitoringIsDelivered)
@@ -528,6 +555,139 @@ TEST_F(RealService, RefusedFromAFolderThatOthersCanChange)
     EXPECT_TRUE(WaitForState(SERVICE_RUNNING));
 }
 
+TEST(ExistingService, PlanFromItsCommandLine)
+{
+    const wchar_t* pszOwn = L"\"C:\\Program Files\\Kelvane\\KV64.EXE\" /service";
+    const struct {
+        const wchar_t* pszCurrent;
+        int bRunning;
+        ExistingServicePlan plan;
+        const char* pszWhy;
+    } cases[] = {
+        {pszOwn, 1, {0, 0, 0}, "this host, running: nothing to do"},
+        {pszOwn, 0, {0, 0, 1}, "this host, stopped: started"},
+        {L"\"c:\\program files\\KELVANE\\kv64.exe\" /service", 0, {0, 0, 1}, "the same path in other case"},
+        {L"\"C:\\Users\\Public\\Kelvane\\KV64.EXE\" /service", 0, {1, 0, 1}, "another folder, stopped"},
+        {L"\"C:\\Users\\Public\\Kelvane\\KV64.EXE\" /service", 1, {1, 1, 1}, "another folder, running"},
+        {L"C:\\Program Files\\Kelvane\\KV64.EXE /service", 0, {1, 0, 1}, "unquoted: another program runs"},
+        {L"\"C:\\Program Files\\Kelvane\\KV64.EXE\" /service /x", 1, {1, 1, 1}, "other arguments"},
+        {L"", 0, {1, 0, 1}, "no command line"},
+    };
+    for (const auto& c : cases) {
+        ExistingServicePlan plan = PlanExistingService(c.pszCurrent, pszOwn, c.bRunning);
+        EXPECT_EQ(c.plan.bRepoint, plan.bRepoint) << c.pszWhy;
+        EXPECT_EQ(c.plan.bStop, plan.bStop) << c.pszWhy;
+        EXPECT_EQ(c.plan.bStart, plan.bStart) << c.pszWhy;
+    }
+
+    const struct {
+        const wchar_t* pszCmdLine;
+        const wchar_t* pszExe;  // null: none
+    } exes[] = {
+        {pszOwn, L"C:\\Program Files\\Kelvane\\KV64.EXE"},
+        {L"C:\\Kelvane\\KV64.EXE /service", L"C:\\Kelvane\\KV64.EXE"},
+        {L"C:\\Kelvane\\KV64.EXE", L"C:\\Kelvane\\KV64.EXE"},
+        {L"\"C:\\Kelvane\\KV64.EXE", L"C:\\Kelvane\\KV64.EXE"},
+        {L"\"\" /service", nullptr},
+        {L"", nullptr},
+    };
+    for (const auto& c : exes) {
+        wchar_t sz[MAX_PATH] = L"?";
+        EXPECT_EQ(c.pszExe ? 1 : 0, ServiceExeOfCmdLine(c.pszCmdLine, sz, MAX_PATH)) << c.pszCmdLine;
+        EXPECT_STREQ(c.pszExe ? c.pszExe : L"", sz) << c.pszCmdLine;
+    }
+    wchar_t szSmall[8];
+    EXPECT_EQ(0, ServiceExeOfCmdLine(pszOwn, szSmall, 8)) << "does not fit";
+}
+
+// Registers the service by hand, as an earlier installation would have, running exePath.
+bool RegisterByHand(const std::wstring& exePath)
+{
+    ScHandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CREATE_SERVICE));
+    std::wstring cmd = L"\"" + exePath + L"\" /service";
+    ScHandle service(manager.h ? CreateServiceW(manager, L"Kelvane", L"Kelvane", SERVICE_ALL_ACCESS,
+                                                SERVICE_WIN32_OWN_PROCESS, SERVICE_DEMAND_START, SERVICE_ERROR_NORMAL,
+                                                cmd.c_str(), nullptr, nullptr, nullptr, nullptr, nullptr)
+                               : nullptr);
+    return service.h != nullptr;
+}
+
+bool StartByHand()
+{
+    ScHandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
+    ScHandle service(manager.h ? OpenServiceW(manager, L"Kelvane", SERVICE_START) : nullptr);
+    return service.h && StartServiceW(service, 0, nullptr);
+}
+
+// The program file of the service's running process; empty when it does not run.
+std::wstring RunningImage()
+{
+    ScHandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
+    ScHandle service(manager.h ? OpenServiceW(manager, L"Kelvane", SERVICE_QUERY_STATUS) : nullptr);
+    SERVICE_STATUS_PROCESS status = {};
+    DWORD cb = 0;
+    if (!service.h || !QueryServiceStatusEx(service, SC_STATUS_PROCESS_INFO, reinterpret_cast<BYTE*>(&status),
+                                            sizeof(status), &cb) ||
+        status.dwCurrentState != SERVICE_RUNNING || !status.dwProcessId)
+        return L"";
+    HANDLE hProcess = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, status.dwProcessId);
+    wchar_t sz[MAX_PATH] = L"";
+    DWORD n = MAX_PATH;
+    if (!hProcess || !QueryFullProcessImageNameW(hProcess, 0, sz, &n))
+        sz[0] = 0;
+    if (hProcess)
+        CloseHandle(hProcess);
+    return sz;
+}
+
+TEST_F(RealService, AnExistingServiceFromAnotherFolderRunsThisHostOrNothing)
+{
+    OpenFolderCopy open;
+    ASSERT_TRUE(open.bCopied) << "the rig makes C:\\Kelvane open";
+    const struct {
+        std::wstring registered;
+        bool bRunningBefore;
+        const char* pszWhy;
+    } cases[] = {
+        {open.exe, false, "registered from a folder that others can change, stopped"},
+        {open.exe, true, "registered from a folder that others can change, running"},
+        {L"C:\\windows\\Kelvane missing\\KV64.EXE", false, "registered at a program that is gone"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(RegisterByHand(c.registered)) << c.pszWhy;
+        if (c.bRunningBefore) {
+            ASSERT_TRUE(StartByHand()) << c.pszWhy;
+            ASSERT_TRUE(WaitForState(SERVICE_RUNNING)) << c.pszWhy;
+            ASSERT_EQ(0, _wcsicmp(c.registered.c_str(), RunningImage().c_str())) << RunningImage();
+        }
+        HostRun run = RunHost(exe, L"/load-silent");
+        EXPECT_EQ(0u, run.dwExitCode) << c.pszWhy;
+        EXPECT_TRUE(run.boxTexts.empty()) << c.pszWhy;
+        Config config;
+        ASSERT_TRUE(ReadConfig(&config)) << c.pszWhy;
+        EXPECT_EQ(ExpectedCmdLine(exe), config.binaryPath) << c.pszWhy;
+        EXPECT_EQ(static_cast<DWORD>(SERVICE_AUTO_START), config.dwStart) << c.pszWhy;
+        ASSERT_TRUE(WaitForState(SERVICE_RUNNING)) << c.pszWhy;
+        EXPECT_EQ(0, _wcsicmp(exe.c_str(), RunningImage().c_str())) << c.pszWhy << ": runs " << RunningImage();
+        RemoveService();
+    }
+
+    // From the folder that others can change, the same service is refused: nothing starts,
+    // the service keeps its command line, and the non-silent form names the folder.
+    ASSERT_TRUE(RegisterByHand(open.exe));
+    EXPECT_EQ(1u, RunHost(open.exe, L"/load-silent").dwExitCode);
+    HostRun run = RunHost(open.exe, L"/load", [](size_t, const std::wstring&) { return IDCANCEL; });
+    EXPECT_EQ(1u, run.dwExitCode);
+    ASSERT_EQ(1u, run.boxTexts.size());
+    EXPECT_NE(std::wstring::npos, run.boxTexts[0].find(L"\"" + open.folder + L"\"")) << run.boxTexts[0];
+    SERVICE_STATUS status = {};
+    ASSERT_TRUE(QueryStatus(&status));
+    EXPECT_EQ(static_cast<DWORD>(SERVICE_STOPPED), status.dwCurrentState) << "never started";
+    Config config;
+    ASSERT_TRUE(ReadConfig(&config));
+    EXPECT_EQ(ExpectedCmdLine(open.exe), config.binaryPath);
+}
+
 // The access list as the service control manager keeps it, as SDDL; empty when it keeps none
 // (Wine answers an empty list and writes no Security key).
 std::wstring DaclKeptBySystem()
@@ -571,14 +731,17 @@ BOOL WINAPI FailSecurity(SC_HANDLE, SECURITY_INFORMATION, PSECURITY_DESCRIPTOR)
 }
 
 // Makes the installed service fail to start: its executable is not there.
-bool PointAtMissingExecutable()
+BOOL WINAPI FailStart(SC_HANDLE, DWORD, LPCWSTR*)
+{
+    SetLastError(ERROR_SERVICE_LOGON_FAILED);
+    return FALSE;
+}
+
+bool StopByHand()
 {
     ScHandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
-    ScHandle service(OpenServiceW(manager, L"Kelvane", SERVICE_STOP | SERVICE_QUERY_STATUS | SERVICE_CHANGE_CONFIG));
-    return service.h && StopServiceAndWait(service) &&
-           ChangeServiceConfigW(service, SERVICE_NO_CHANGE, SERVICE_NO_CHANGE, SERVICE_NO_CHANGE,
-                                L"\"C:\\windows\\Kelvane missing\\KV64.EXE\" /service", nullptr, nullptr, nullptr,
-                                nullptr, nullptr, nullptr);
+    ScHandle service(OpenServiceW(manager, L"Kelvane", SERVICE_STOP | SERVICE_QUERY_STATUS));
+    return service.h && StopServiceAndWait(service);
 }
 
 // The access list read back from where the service control manager keeps it.
@@ -609,14 +772,29 @@ TEST_F(RealService, FailuresOnAnExistingServiceAreReported)
     EXPECT_TRUE(WaitForState(SERVICE_RUNNING)) << "the service that was there stays";
 
     // Stopped, and it cannot be started.
-    ASSERT_TRUE(PointAtMissingExecutable());
-    EXPECT_EQ(1u, RunHost(exe, L"/load-silent").dwExitCode);
-    HostRun run = RunHost(exe, L"/load", [](size_t, const std::wstring&) { return IDCANCEL; });
-    EXPECT_EQ(1u, run.dwExitCode);
-    ASSERT_EQ(1u, run.boxTexts.size());
-    const std::wstring failed = L"Kelvane|Cannot register Kelvane service.\n\n";
-    EXPECT_EQ(0u, run.boxTexts[0].find(failed)) << run.boxTexts[0];
-    EXPECT_GT(run.boxTexts[0].size(), failed.size()) << "the system's text follows";
+    ASSERT_TRUE(StopByHand());
+    pfnStartServiceW = FailStart;
+    int bSilent = 1, bShown = 1;
+    std::vector<SeenBox> silentBoxes, boxes;
+    {
+        BoxWatcher watcher(IDCANCEL);
+        SetLastError(0);
+        bSilent = InstallService(nullptr, 1);
+        dwError = GetLastError();
+        silentBoxes = watcher.Boxes();
+        bShown = InstallService(nullptr, 0);
+        boxes = watcher.Boxes();
+    }
+    pfnStartServiceW = StartServiceW;
+    EXPECT_FALSE(bSilent);
+    EXPECT_EQ(static_cast<DWORD>(ERROR_SERVICE_LOGON_FAILED), dwError);
+    EXPECT_TRUE(silentBoxes.empty());
+    EXPECT_FALSE(bShown) << "cancelled";
+    ASSERT_EQ(1u, boxes.size());
+    EXPECT_EQ(L"Kelvane", boxes[0].strCaption);
+    const std::wstring failed = L"Cannot register Kelvane service.\n\n";
+    EXPECT_EQ(0u, boxes[0].strText.find(failed)) << boxes[0].strText;
+    EXPECT_GT(boxes[0].strText.size(), failed.size()) << "the system's text follows";
     Config config;
     EXPECT_TRUE(ReadConfig(&config)) << "not removed: it existed before";
 }

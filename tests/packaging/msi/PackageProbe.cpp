@@ -1,12 +1,20 @@
 // What the installer tests ask Windows about an installed package, printed to stdout:
 //   kvpkg_probe eventtext ID   the text of message ID from the event source's message file
 //   kvpkg_probe shortcut LNK   the target path of a shortcut
+//   kvpkg_probe rows MSI SQL   the rows that a query of the package's tables returns, one
+//                              line each, the fields separated by "|"
+//   kvpkg_probe install MSI    installs the package with the installer's basic interface,
+//                              printing and closing the messages it shows the user
+//                              ("message: TEXT"), then "result: N", the installer's result
+//   kvpkg_probe fail           exits with 1 at once: the step that fails a test package
 //   kvpkg_probe open EXE       starts the settings utility EXE, prints the first line of its
 //                              status panel, the engine library it loaded and, after the
 //                              close command, its exit code
 // Exit code 0 when the answer could be had, 1 otherwise (with the reason on stderr).
 #include <windows.h>
 #include <objbase.h>
+#include <msi.h>
+#include <msiquery.h>
 #include <shlobj.h>
 #include <tlhelp32.h>
 #include <stdio.h>
@@ -144,14 +152,108 @@ int OpenUtility(const wchar_t* pszExe)
 
 } // namespace
 
+int Rows(const wchar_t* pszPackage, const wchar_t* pszQuery)
+{
+    MSIHANDLE hDb = 0, hView = 0;
+    UINT err = MsiOpenDatabaseW(pszPackage, MSIDBOPEN_READONLY, &hDb);
+    if (err == ERROR_SUCCESS)
+        err = MsiDatabaseOpenViewW(hDb, pszQuery, &hView);
+    if (err == ERROR_SUCCESS)
+        err = MsiViewExecute(hView, 0);
+    if (err != ERROR_SUCCESS) {
+        fwprintf(stderr, L"cannot query %ls: %u\n", pszPackage, err);
+        if (hDb)
+            MsiCloseHandle(hDb);
+        return 1;
+    }
+    MSIHANDLE hRecord = 0;
+    while (MsiViewFetch(hView, &hRecord) == ERROR_SUCCESS) {
+        UINT nFields = MsiRecordGetFieldCount(hRecord);
+        for (UINT i = 1; i <= nFields; ++i) {
+            wchar_t szField[2048] = L"";
+            DWORD n = 2048;
+            MsiRecordGetStringW(hRecord, i, szField, &n);
+            wprintf(L"%ls%ls", i > 1 ? L"|" : L"", szField);
+        }
+        wprintf(L"\n");
+        MsiCloseHandle(hRecord);
+    }
+    MsiViewClose(hView);
+    MsiCloseHandle(hView);
+    MsiCloseHandle(hDb);
+    return 0;
+}
+
+INT CALLBACK ShowMessage(LPVOID, UINT uType, LPCWSTR pszMessage)
+{
+    UINT uKind = uType & 0xFF000000;
+    if ((uKind == INSTALLMESSAGE_ERROR || uKind == INSTALLMESSAGE_WARNING || uKind == INSTALLMESSAGE_USER) && pszMessage &&
+        *pszMessage) {
+        wprintf(L"message: %ls\n", pszMessage);
+        fflush(stdout);
+        return IDOK;
+    }
+    return 0;
+}
+
+// Prints and closes the message boxes of this process (the installer's own user interface).
+BOOL CALLBACK CloseBox(HWND hWnd, LPARAM)
+{
+    DWORD dwPid = 0;
+    GetWindowThreadProcessId(hWnd, &dwPid);
+    wchar_t szClass[64] = L"", szText[1024] = L"";
+    GetClassNameW(hWnd, szClass, 64);
+    if (dwPid != GetCurrentProcessId() || wcscmp(szClass, L"#32770") != 0 || !IsWindowVisible(hWnd))
+        return TRUE;
+    GetDlgItemTextW(hWnd, 0xFFFF, szText, 1024);
+    if (szText[0]) {
+        wprintf(L"message: %ls\n", szText);
+        fflush(stdout);
+    }
+    PostMessageW(hWnd, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    return TRUE;
+}
+
+DWORD WINAPI WatchBoxes(LPVOID pDone)
+{
+    while (!*static_cast<volatile LONG*>(pDone)) {
+        EnumWindows(CloseBox, 0);
+        Sleep(100);
+    }
+    return 0;
+}
+
+int Install(const wchar_t* pszPackage)
+{
+    volatile LONG bDone = 0;
+    HANDLE hWatch = CreateThread(nullptr, 0, WatchBoxes, const_cast<LONG*>(&bDone), 0, nullptr);
+    MsiSetInternalUI(INSTALLUILEVEL_BASIC, nullptr);
+    MsiSetExternalUIW(ShowMessage, INSTALLLOGMODE_ERROR | INSTALLLOGMODE_WARNING | INSTALLLOGMODE_USER, nullptr);
+    UINT err = MsiInstallProductW(pszPackage, L"");
+    Sleep(300);
+    InterlockedExchange(const_cast<LONG*>(&bDone), 1);
+    if (hWatch) {
+        WaitForSingleObject(hWatch, 5000);
+        CloseHandle(hWatch);
+    }
+    wprintf(L"result: %u\n", err);
+    return 0;
+}
+
 int wmain(int argc, wchar_t** argv)
 {
+    if (argc == 3 && wcscmp(argv[1], L"install") == 0)
+        return Install(argv[2]);
+    if (argc == 2 && wcscmp(argv[1], L"fail") == 0)
+        return 1;
+    if (argc == 4 && wcscmp(argv[1], L"rows") == 0)
+        return Rows(argv[2], argv[3]);
     if (argc == 3 && wcscmp(argv[1], L"eventtext") == 0)
         return EventText(argv[2]);
     if (argc == 3 && wcscmp(argv[1], L"shortcut") == 0)
         return ShortcutTarget(argv[2]);
     if (argc == 3 && wcscmp(argv[1], L"open") == 0)
         return OpenUtility(argv[2]);
-    fwprintf(stderr, L"usage: kvpkg_probe eventtext ID | shortcut LNK | open EXE\n");
+    fwprintf(stderr, L"usage: kvpkg_probe eventtext ID | shortcut LNK | rows MSI SQL | install MSI | fail | open EXE\n");
     return 2;
 }
