@@ -70,6 +70,13 @@ const wchar_t kWriteAction[] = L"WriteInstallSettings";
 
 } // namespace
 
+// The installer finds its actions by their plain names; MinGW links with --kill-at, and a
+// 32-bit MSVC build names them here.
+#if defined(_MSC_VER) && defined(_M_IX86)
+#pragma comment(linker, "/EXPORT:KvCheckInstallSettings=_KvCheckInstallSettings@4")
+#pragma comment(linker, "/EXPORT:KvWriteInstallSettings=_KvWriteInstallSettings@4")
+#endif
+
 extern "C" {
 
 // Immediate: fails the installation, with the reason in its log, when a given property is
