@@ -1,15 +1,15 @@
 #!/bin/bash
 # Checks the PE tables of a build's deliverables: the engine library exports exactly
 # DoWinMain (and DoWinMainCFG in a build with the settings utility, whose launcher imports
-# it), undecorated; the launcher imports it from the library of its own bitness; no
+# it) and the installer's two actions, undecorated; the launcher imports it from the library of its own bitness; no
 # binary needs a compiler runtime DLL; the engine library does not import the system
 # libraries that only some roles call (they are resolved at their first call).
 set -u
 objdump=$1 bin=$2 bits=$3 config=${4:-OFF}
 dll=$bin/KV$bits.dll exe=$bin/KV$bits.EXE cfg=$bin/Kelvane$bits.EXE
 fail=0
-expected=DoWinMain
-[ "$config" = ON ] && expected=$'DoWinMain\nDoWinMainCFG'
+expected=$'DoWinMain\nKvCheckInstallSettings\nKvWriteInstallSettings'
+[ "$config" = ON ] && expected=$'DoWinMain\nDoWinMainCFG\nKvCheckInstallSettings\nKvWriteInstallSettings'
 
 exports=$("$objdump" -p "$dll" | sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' | grep -E '^\s+\[ *[0-9]+\] ' | sed -E 's/^\s+\[ *[0-9]+\] //')
 if [ "$exports" != "$expected" ]; then
