@@ -6,12 +6,13 @@
 #   --no-install      skip the package check
 #   --no-build        use the trees as they are
 #   --bits 64|32      run one build's tests only
-#   -j N              run N programs at a time (default: every processor)
+#   -j N              run N programs at a time (default: twice the processors, since most
+#                     programs wait on real timeouts rather than on a processor)
 #   anything else     handed to ctest (for example -R Registry)
 set -uo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 root=${KV_BUILD_ROOT:-$top/build}
-install=1 build=1 bits="64 32" jobs=$(nproc) ctest_args=()
+install=1 build=1 bits="64 32" jobs=$(( $(nproc) * 2 )) ctest_args=()
 while [ $# -gt 0 ]; do
     case $1 in
         --no-install) install=0 ;;
