@@ -128,7 +128,7 @@ TEST_F(KVThreadTest, WarningRouteFollowsLockAndFullScreen)
         const wchar_t* pszExpected;
     } rows[] = {
         // The warning process is told the process of the session's monitor, started first.
-        {0, 1, 0, L"start \"C:\\Program Files\\Kelvane\\KV64.EXE\" /msg:71010 /monitor-pid:4101"},
+        {0, 1, 0, L"start \"C:\\Program Files\\Kelvane\\KV64.EXE\" /msg:71010 /monitor-pid:4101 /minutes:2"},
         {1, 1, 0, L"message Kelvane|Locked: 2 min|120"},
         {0, 0, 0, L"message Kelvane|Plain: 2 min|120"},
         {0, 1, -1, L"message Kelvane|Plain: 2 min|120"},

@@ -323,9 +323,11 @@ TEST_F(MonitorWindow, Code301DestroysTheWindowAndPostsQuit)
 // answer. Input settings seen while it was open, for the check that the box ran.
 int nBoxAnswer = 0;
 int nBoxesShown = 0;
-int AnsweredWarning(MyOpts*)
+int nMinutesShown = 0;
+int AnsweredWarning(MyOpts*, int nMinutes)
 {
     ++nBoxesShown;
+    nMinutesShown = nMinutes;
     return nBoxAnswer;
 }
 
@@ -333,7 +335,7 @@ int AnsweredWarning(MyOpts*)
 // report at once, as a session activity. A box that went without an answer reports nothing.
 TEST_F(MonitorWindow, AnsweringTheWarningIsActivityWhateverInputIsMonitored)
 {
-    int (*pfnSaved)(MyOpts*) = Monitor_Wnd::pfnShowWarning;
+    int (*pfnSaved)(MyOpts*, int) = Monitor_Wnd::pfnShowWarning;
     Monitor_Wnd::pfnShowWarning = AnsweredWarning;
     const struct {
         int bEnable, bKB, bMouse, bCPU;
@@ -521,7 +523,7 @@ TEST_F(MonitorWindow, Code302ReloadsTheOptions)
 
 // The warning box shown for code 304 runs its own loop on the monitor's thread.
 const wchar_t kBoxCaption[] = L"Kelvane test warning";
-int ShowTestWarning(MyOpts*)
+int ShowTestWarning(MyOpts*, int)
 {
     HWND hOwner = FindWindowW(kWndClass, nullptr);
     MessageBoxW(hOwner, L"idle", kBoxCaption, MB_OK);
@@ -530,7 +532,7 @@ int ShowTestWarning(MyOpts*)
 
 TEST_F(MonitorWindow, QuitEventClosesAnOpenWarningAndEndsTheMonitor)
 {
-    int (*pfnSaved)(MyOpts*) = Monitor_Wnd::pfnShowWarning;
+    int (*pfnSaved)(MyOpts*, int) = Monitor_Wnd::pfnShowWarning;
     Monitor_Wnd::pfnShowWarning = ShowTestWarning;
     Monitor_Wnd::pfnTickCount = GetTickCount;
     Create(1, 1, 1, 0, 25);

@@ -92,7 +92,7 @@ template <class Watch>
 void ShowWhile(MyOpts& opts, Watch watch)
 {
     std::thread watcher(watch);
-    ShowLogoffWarning(&opts);
+    ShowLogoffWarning(&opts, opts.nMsgTimeout);
     watcher.join();
 }
 
@@ -121,7 +121,7 @@ TEST_F(Warning, TextFollowsOnlyPercentDAndPercentPercentAsTheBoxShowsIt)
         MyOpts opts;
         FillOpts(opts, c.strText.c_str(), c.nMinutes, 0);
         wchar_t szText[512];
-        GetLogoffWarningText(opts, szText, 512);
+        GetLogoffWarningText(opts, opts.nMsgTimeout, szText, 512);
         EXPECT_EQ(c.strShown, szText);
         MsgExView view;
         ShowWhile(opts, [&view] {
@@ -255,7 +255,7 @@ MyOpts* pRequestOpts = nullptr;
 LRESULT CALLBACK RequestProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
     if (uMsg == kRequest) {
-        ShowLogoffWarning(pRequestOpts);
+        ShowLogoffWarning(pRequestOpts, pRequestOpts->nMsgTimeout);
         return 0;
     }
     return DefWindowProcW(hWnd, uMsg, wParam, lParam);
