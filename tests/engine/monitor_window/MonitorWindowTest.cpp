@@ -521,6 +521,39 @@ TEST_F(MonitorWindow, Code302ReloadsTheOptions)
     ProductInfo::LeaveApp(&app);
 }
 
+// The warning shows the minutes that the request brings when "MessageTimeout" allows them,
+// else the monitor's own; the request without minutes keeps its meaning for every sender.
+TEST_F(MonitorWindow, TheWarningShowsTheMinutesOfTheRequestOrItsOwn)
+{
+    int (*pfnSaved)(MyOpts*, int) = Monitor_Wnd::pfnShowWarning;
+    Monitor_Wnd::pfnShowWarning = AnsweredWarning;
+    const struct {
+        WPARAM wCode;
+        LPARAM lValue;
+        int nShown;
+    } cases[] = {
+        {KVMSG_SHOW_WARNING_MINUTES, 30, 30},
+        {KVMSG_SHOW_WARNING_MINUTES, 9999, 9999},
+        {KVMSG_SHOW_WARNING_MINUTES, 0, 5},
+        {KVMSG_SHOW_WARNING_MINUTES, 10000, 5},
+        {KVMSG_SHOW_WARNING_MINUTES, -1, 5},
+        {KVMSG_SHOW_WARNING, kSession, 5},
+        {KVMSG_SHOW_WARNING, 30, 5},
+    };
+    Create(1, 1, 1, 0, 25);
+    wnd.opts.nMsgTimeout = 5;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "code " << c.wCode << ", value " << c.lValue);
+        const int nShown = nBoxesShown;
+        nMinutesShown = -1;
+        SendMyCompanyMsg(wnd.hWnd, c.wCode, c.lValue);
+        EXPECT_EQ(nShown + 1, nBoxesShown);
+        EXPECT_EQ(c.nShown, nMinutesShown);
+        EXPECT_EQ(5, wnd.opts.nMsgTimeout) << "the monitor's own setting stays";
+    }
+    Monitor_Wnd::pfnShowWarning = pfnSaved;
+}
+
 // The warning box shown for code 304 runs its own loop on the monitor's thread.
 const wchar_t kBoxCaption[] = L"Kelvane test warning";
 int ShowTestWarning(MyOpts*, int)
