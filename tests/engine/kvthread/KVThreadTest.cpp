@@ -63,6 +63,32 @@ protected:
         ops.SetTick(1000 + dwOffset);
         ops.WaitPolls(3);
     }
+    // With local's settings at admission: admits dwSessionId, then moves the clock minute by
+    // minute (at most 45); at dwReloadAt the settings become nTimeout and nMessageTimeout and
+    // the threads are retimed. Gives the minute at which a call of pszWarning was first seen
+    // (a "start " counts after the monitor's) and that of the log-off, 0 for none.
+    void StepWithReload(FakeThreadOps& local, DWORD dwSessionId, DWORD dwReloadAt, long nTimeout,
+                        long nMessageTimeout, const wchar_t* pszWarning, DWORD* pdwWarnAt, DWORD* pdwLogoffAt)
+    {
+        *pdwWarnAt = *pdwLogoffAt = 0;
+        Admit(dwSessionId);
+        ASSERT_TRUE(WaitUntil([&] { return local.CountCalls(L"start ") == 1; }));
+        const int nWarned = local.CountCalls(pszWarning) + 1;
+        for (DWORD dwMin = 1; dwMin <= 45 && !*pdwLogoffAt; ++dwMin) {
+            local.SetTick(1000 + dwMin * kMin);
+            local.WaitPolls(3);
+            if (dwMin == dwReloadAt) {
+                local.nTimeout = nTimeout;
+                local.nMessageTimeout = nMessageTimeout;
+                RetimeSessionThreads();
+                local.WaitPolls(3);
+            }
+            if (!*pdwWarnAt && local.CountCalls(pszWarning) == nWarned)
+                *pdwWarnAt = dwMin;
+            if (local.CountCalls(L"logoff ") == 1)
+                *pdwLogoffAt = dwMin;
+        }
+    }
     std::vector<DWORD> EventIds()
     {
         std::vector<DWORD> ids;
@@ -546,23 +572,9 @@ TEST_F(KVThreadTest, AReloadRetimesTheRunningThreadAndAGivenWarningKeepsItsTime)
         local.warning.nMessageTimeout = 99;  // what the warning options would say: not used
         wcscpy(local.warning.szMessageText, L"off in %d min");
         KVThread::pOps = &local;
-        Admit(71020);
-        ASSERT_TRUE(WaitUntil([&] { return local.CountCalls(L"start ") == 1; }));
         DWORD dwMessageAt = 0, dwLogoffAt = 0;
-        for (DWORD dwMin = 1; dwMin <= 45 && !dwLogoffAt; ++dwMin) {
-            local.SetTick(1000 + dwMin * kMin);
-            local.WaitPolls(3);
-            if (dwMin == row.dwReloadAt) {
-                local.nTimeout = row.nTimeout;
-                local.nMessageTimeout = row.nMessageTimeout;
-                RetimeSessionThreads();
-                local.WaitPolls(3);
-            }
-            if (!dwMessageAt && local.CountCalls(L"message ") == 1)
-                dwMessageAt = dwMin;
-            if (local.CountCalls(L"logoff ") == 1)
-                dwLogoffAt = dwMin;
-        }
+        StepWithReload(local, 71020, row.dwReloadAt, row.nTimeout, row.nMessageTimeout, L"message ", &dwMessageAt,
+                       &dwLogoffAt);
         EXPECT_EQ(row.dwWarnAt, dwMessageAt);
         EXPECT_EQ(row.dwLogoffAt, dwLogoffAt);
         EXPECT_EQ(1, local.CountCalls(L"message "));
@@ -602,23 +614,9 @@ TEST_F(KVThreadTest, TheWarningProcessIsToldTheMinutesOfTheClock)
         local.warning.nMessageTimeout = 99;  // what the warning options would say: not used
         wcscpy(local.warning.szMessageText, L"off in %d min");
         KVThread::pOps = &local;
-        Admit(71030);
-        ASSERT_TRUE(WaitUntil([&] { return local.CountCalls(L"start ") == 1; }));
         DWORD dwWarnAt = 0, dwLogoffAt = 0;
-        for (DWORD dwMin = 1; dwMin <= 45 && !dwLogoffAt; ++dwMin) {
-            local.SetTick(1000 + dwMin * kMin);
-            local.WaitPolls(3);
-            if (dwMin == row.dwReloadAt) {
-                local.nTimeout = row.nTimeout;
-                local.nMessageTimeout = row.nMessageTimeout;
-                RetimeSessionThreads();
-                local.WaitPolls(3);
-            }
-            if (!dwWarnAt && local.CountCalls(L"start ") == 2)
-                dwWarnAt = dwMin;
-            if (local.CountCalls(L"logoff ") == 1)
-                dwLogoffAt = dwMin;
-        }
+        StepWithReload(local, 71030, row.dwReloadAt, row.nTimeout, row.nMessageTimeout, L"start ", &dwWarnAt,
+                       &dwLogoffAt);
         EXPECT_EQ(row.dwWarnAt, dwWarnAt);
         EXPECT_EQ(row.dwLogoffAt, dwLogoffAt);
         EXPECT_EQ(2, local.CountCalls(L"start "));

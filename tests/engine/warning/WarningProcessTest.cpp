@@ -340,12 +340,16 @@ TEST(WarningProcess, AWindowOfTheClassThatNeverAnswersIsPassedOver)
     CloseHandle(hSent);
 }
 
-// The warning's text with its number.
-std::wstring ShownFor(int nMinutes)
+// The open box says nMinutes in its text and counts down from them; then it is closed.
+void ExpectMinutesAndClose(HWND hBox, int nMinutes)
 {
+    ASSERT_NE(nullptr, hBox);
     std::wstring strShown = kShown;
     strShown.replace(strShown.find(L"4 minute"), 1, std::to_wstring(nMinutes));
-    return strShown;
+    const MsgExView view = ReadMsgEx(hBox);
+    EXPECT_EQ(strShown, view.strText);
+    EXPECT_NEAR(60L * nMinutes, CountdownSeconds(view.strLive), 2) << view.strLive.c_str();
+    EXPECT_TRUE(CloseMsgEx(hBox, MsgExClose::FirstButton));
 }
 
 // The settings changed after the monitor loaded them (a policy, or a reload of the service
@@ -378,12 +382,7 @@ TEST(WarningProcess, TheBoxSaysAndCountsDownTheMinutesTheServicePasses)
         SCOPED_TRACE(std::string(c.strArgs.begin(), c.strArgs.end()));
         HostProcess warning(L"/msg:" + std::to_wstring(kSession) + c.strArgs);
         EXPECT_EQ(0u, warning.WaitForExit(10000)) << "it hands the warning over and ends";
-        HWND hBox = FindMsgEx(monitor.pi.dwProcessId);
-        ASSERT_NE(nullptr, hBox);
-        const MsgExView view = ReadMsgEx(hBox);
-        EXPECT_EQ(ShownFor(c.nShown), view.strText);
-        EXPECT_NEAR(60L * c.nShown, CountdownSeconds(view.strLive), 2) << view.strLive.c_str();
-        EXPECT_TRUE(CloseMsgEx(hBox, MsgExClose::FirstButton));
+        ExpectMinutesAndClose(FindMsgEx(monitor.pi.dwProcessId), c.nShown);
     }
     PostMyCompanyMsg(hMonitor, KVMSG_MONITOR_QUIT, 0);
     EXPECT_EQ(0u, monitor.WaitForExit(10000));
@@ -396,12 +395,7 @@ TEST(WarningProcess, TheBoxSaysAndCountsDownTheMinutesTheServicePasses)
     for (const auto& c : alone) {
         SCOPED_TRACE(testing::Message() << "alone:" << std::string(c.pszArgs, c.pszArgs + wcslen(c.pszArgs)));
         HostProcess warning(L"/msg:" + std::to_wstring(kSession) + c.pszArgs);
-        HWND hBox = FindMsgEx(warning.pi.dwProcessId);
-        ASSERT_NE(nullptr, hBox);
-        const MsgExView view = ReadMsgEx(hBox);
-        EXPECT_EQ(ShownFor(c.nShown), view.strText);
-        EXPECT_NEAR(60L * c.nShown, CountdownSeconds(view.strLive), 2) << view.strLive.c_str();
-        EXPECT_TRUE(CloseMsgEx(hBox, MsgExClose::FirstButton));
+        ExpectMinutesAndClose(FindMsgEx(warning.pi.dwProcessId), c.nShown);
         EXPECT_EQ(0u, warning.WaitForExit(10000));
     }
 }
