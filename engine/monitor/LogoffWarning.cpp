@@ -84,7 +84,16 @@ void CALLBACK PutCoverBack(void* pData, int)
 
 } // namespace
 
-int GetLogoffWarningText(const MyOpts& opts, wchar_t* pszOut, int nOutChars)
+int WarningMinutes(const MyOpts& opts, DWORD dwPassed)
+{
+    const SettingInfo* pInfo = MyOpts::FindSetting(MyOpts::pszMsgTimeout);
+    if (dwPassed && pInfo && dwPassed <= static_cast<DWORD>(pInfo->nMax) &&
+        MyOpts::CheckRange(pInfo, static_cast<int>(dwPassed)) == RangeInside)
+        return static_cast<int>(dwPassed);
+    return opts.nMsgTimeout;
+}
+
+int GetLogoffWarningText(const MyOpts& opts, int nMinutes, wchar_t* pszOut, int nOutChars)
 {
     int nStringId = 0;
     const wchar_t* pszTemplate = PickWarningTemplate(0, opts.szMsgText, nullptr, &nStringId);
@@ -94,7 +103,7 @@ int GetLogoffWarningText(const MyOpts& opts, wchar_t* pszOut, int nOutChars)
             szBuiltIn[0] = 0;
         pszTemplate = szBuiltIn;
     }
-    return FormatWarningText(pszTemplate, opts.nMsgTimeout, pszOut, nOutChars);
+    return FormatWarningText(pszTemplate, nMinutes, pszOut, nOutChars);
 }
 
 int GetCountdownText(DWORD dwLeftMs, wchar_t* pszOut, int nOutChars)
@@ -186,7 +195,7 @@ int LogoffWarningBox(HWND hOwner, UINT uFlags, const wchar_t* pszText)
     return MsgExLiveBox(hOwner, uFlags, pszText, pCurrentBox ? &pCurrentBox->live : nullptr);
 }
 
-int ShowLogoffWarning(MyOpts* pOpts)
+int ShowLogoffWarning(MyOpts* pOpts, int nMinutes)
 {
     if (!pOpts)
         return 0;
@@ -197,9 +206,9 @@ int ShowLogoffWarning(MyOpts* pOpts)
     ++nWarningRequests;
     WarningBox box;
     box.dwAsked = GetTickCount();
-    box.nMinutes = pOpts->nMsgTimeout;
+    box.nMinutes = nMinutes;
     wchar_t szText[kWarningTextChars];
-    GetLogoffWarningText(*pOpts, szText, kWarningTextChars);
+    GetLogoffWarningText(*pOpts, nMinutes, szText, kWarningTextChars);
     // Only this process's own monitor window is stretched, never another program's.
     FullScreenCover cover(pOpts->bFullScreen ? FindMonitorWindow(GetCurrentProcessId()) : nullptr);
     box.live.pfnLine = CountdownLine;

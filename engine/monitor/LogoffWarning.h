@@ -9,9 +9,14 @@
 // The box of the warning: a warning icon, one OK button, topmost, brought to the front.
 const UINT kLogoffWarningFlags = MB_OK | MB_ICONEXCLAMATION | MB_TOPMOST | MB_SETFOREGROUND;
 
+// The minutes a warning tells and counts down: dwPassed, those the service's clock applies,
+// when it lies in "MessageTimeout"'s range; otherwise (none passed: 0) opts' own MessageTimeout.
+int WarningMinutes(const MyOpts& opts, DWORD dwPassed);
+
 // The text shown: MessageText, or string 100 of the engine library when it is empty, with
-// "%d" and "%%" applied and nothing else interpreted; cut to nOutChars - 1. Returns the length.
-int GetLogoffWarningText(const MyOpts& opts, wchar_t* pszOut, int nOutChars);
+// "%d" (as nMinutes) and "%%" applied and nothing else interpreted; cut to nOutChars - 1.
+// Returns the length.
+int GetLogoffWarningText(const MyOpts& opts, int nMinutes, wchar_t* pszOut, int nOutChars);
 
 // The countdown line for the time left, from the engine library's strings 110 (minutes and
 // seconds) and 111 (hours, minutes and seconds). Returns the length.
@@ -48,9 +53,9 @@ extern int (*pfnLogoffWarningBox)(HWND hOwner, UINT uFlags, const wchar_t* pszTe
 // primary monitor while the cover is up, and the cover put back as soon as it is answered.
 int LogoffWarningBox(HWND hOwner, UINT uFlags, const wchar_t* pszText);
 
-// Shows the warning with pOpts' text and time-out; returns when the box has gone. Nonzero when
-// the user answered it (OK, Enter, Esc or the close box); 0 when no box was shown or it went
-// without an answer (its owner was destroyed). The countdown runs from this call for
-// MessageTimeout minutes. A request made while a box is open waits for it and then shows a
-// new box; further requests made while one already waits add nothing.
-int ShowLogoffWarning(MyOpts* pOpts);
+// Shows the warning with pOpts' text for nMinutes (see WarningMinutes); returns when the box
+// has gone. Nonzero when the user answered it (OK, Enter, Esc or the close box); 0 when no box
+// was shown or it went without an answer (its owner was destroyed). The countdown runs from
+// this call for nMinutes minutes. A request made while a box is open waits for it and then
+// shows a new box; further requests made while one already waits add nothing.
+int ShowLogoffWarning(MyOpts* pOpts, int nMinutes);

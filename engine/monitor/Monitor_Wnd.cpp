@@ -1,4 +1,4 @@
-// Monitor_Wnd: activity reports, session returns, the end of the session, codes 301-304.
+// Monitor_Wnd: activity reports, session returns, the end of the session, codes 301-305.
 #include "engine/monitor/Monitor_Wnd.h"
 #include "engine/monitor/LogoffWarning.h"
 #include "engine/service/session/Signals.h"
@@ -8,7 +8,7 @@
 
 unsigned (*Monitor_Wnd::pfnCpuUsage)() = GetOwnSessionCpuUsage;
 DWORD(WINAPI* Monitor_Wnd::pfnTickCount)() = GetTickCount;
-int (*Monitor_Wnd::pfnShowWarning)(MyOpts* pOpts) = ShowLogoffWarning;
+int (*Monitor_Wnd::pfnShowWarning)(MyOpts* pOpts, int nMinutes) = ShowLogoffWarning;
 
 Monitor_Wnd::Monitor_Wnd(DWORD dwSession) : uMyCompanyMsg(GetMyCompanyMsg()), dwSessionId(dwSession)
 {
@@ -159,11 +159,11 @@ void Monitor_Wnd::OnHookCheck()
 
 // The user's answer to the warning keeps the session, like an unlock, whatever input is
 // monitored. A box that went with the window is no answer.
-void Monitor_Wnd::OnShowWarning()
+void Monitor_Wnd::OnShowWarning(DWORD dwMinutes)
 {
     ++nWarningsOpen;
     ArmTimer(1);
-    const int bAnswered = pfnShowWarning(&opts);
+    const int bAnswered = pfnShowWarning(&opts, WarningMinutes(opts, dwMinutes));
     --nWarningsOpen;
     if (bAnswered && hWnd) {
         const int nReport = pacer.OnWarningAnswered(pfnTickCount());
@@ -191,7 +191,10 @@ LRESULT Monitor_Wnd::OnWndMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
             ArmTimer(0);
             break;
         case KVMSG_SHOW_WARNING:
-            OnShowWarning();
+            OnShowWarning(0);
+            break;
+        case KVMSG_SHOW_WARNING_MINUTES:
+            OnShowWarning(static_cast<DWORD>(lParam));
             break;
         }
     } else {

@@ -32,10 +32,11 @@ public:
     HookWatch hookWatch;  // installs the hook (RunSessionMonitor) and checks it once a minute
 
     // Seams: the processor load read on a tick (of this session's processes), the clock of
-    // the pacing, and the warning shown for code 304 (nonzero when the user answered it).
+    // the pacing, and the warning shown for codes 304 and 305 with its minutes (nonzero when
+    // the user answered it).
     static unsigned (*pfnCpuUsage)();
     static DWORD(WINAPI* pfnTickCount)();
-    static int (*pfnShowWarning)(MyOpts* pOpts);
+    static int (*pfnShowWarning)(MyOpts* pOpts, int nMinutes);
 
     explicit Monitor_Wnd(DWORD dwSession);
     // Stops the timer, unregisters the window class and closes the signals.
@@ -72,7 +73,8 @@ private:
     void OnTimer();
     void OnHookCheck();
     void OnEndSession();
-    void OnShowWarning();
+    // Shows the warning for WarningMinutes(opts, dwMinutes): 0 when the request named none.
+    void OnShowWarning(DWORD dwMinutes);
     void NotifySettingsDialog(int nKind);
 };
 

@@ -222,3 +222,23 @@ bool WaitGone(HWND hWnd, DWORD dwMs)
             return true;
     return !IsWindow(hWnd) || !IsWindowVisible(hWnd);
 }
+
+long CountdownSeconds(const std::wstring& strLine)
+{
+    const std::wstring strPrefix = L"Log off in ";
+    if (strLine.compare(0, strPrefix.size(), strPrefix) != 0)
+        return -1;
+    long nTotal = 0;
+    int nParts = 0;
+    const wchar_t* p = strLine.c_str() + strPrefix.size();
+    while (*p) {
+        wchar_t* pEnd = nullptr;
+        const long n = wcstol(p, &pEnd, 10);
+        if (pEnd == p || (*pEnd && *pEnd != L':'))
+            return -1;
+        nTotal = nTotal * 60 + n;
+        ++nParts;
+        p = *pEnd ? pEnd + 1 : pEnd;
+    }
+    return nParts == 2 || nParts == 3 ? nTotal : -1;
+}

@@ -45,3 +45,6 @@ enum class MsgExClose { FirstButton, SecondButton, CancelButton, Esc, Enter, Clo
 bool CloseMsgEx(HWND hDlg, MsgExClose how);
 const char* CloseName(MsgExClose how);
 bool WaitGone(HWND hWnd, DWORD dwMs = 10000);
+// The log-off warning's countdown line, "Log off in M:SS" or "Log off in H:MM:SS", as
+// seconds; -1 when it reads otherwise.
+long CountdownSeconds(const std::wstring& strLine);

@@ -130,7 +130,7 @@ int KVThread::MakeSignals(HANDLE* phIdle, HANDLE* phCancel, HANDLE* phQuit)
     return 0;
 }
 
-int KVThread::StartRole(const wchar_t* pszSwitch, const KVMonitorSignals* pSignals)
+int KVThread::StartRole(const wchar_t* pszSwitch, const KVMonitorSignals* pSignals, long nMinutes)
 {
     wchar_t szExe[MAX_PATH], szCmdLine[kRoleCmdLineChars];
     if (!pOps->GetExePath(szExe, MAX_PATH) ||
@@ -140,6 +140,11 @@ int KVThread::StartRole(const wchar_t* pszSwitch, const KVMonitorSignals* pSigna
     if (!bMonitor && dwMonitorPid) {
         const size_t nLen = wcslen(szCmdLine);
         if (!FormatMonitorPid(szCmdLine + nLen, static_cast<int>(kRoleCmdLineChars - nLen), dwMonitorPid))
+            return 0;
+    }
+    if (!bMonitor) {
+        const size_t nLen = wcslen(szCmdLine);
+        if (!FormatWarningMinutes(szCmdLine + nLen, static_cast<int>(kRoleCmdLineChars - nLen), nMinutes))
             return 0;
     }
     for (int nAttempt = 1;; nAttempt++) {
@@ -175,7 +180,8 @@ void KVThread::Warn(long nMessageTimeout)
     wchar_t szText[kWarningTextChars];
     FormatWarningText(pszTemplate, opts.nMessageTimeout, szText, kWarningTextChars);
 
-    if (WarnThroughWarningProcess(bLockedNow, opts.bFullScreen) && StartRole(kWarningSwitch, nullptr))
+    if (WarnThroughWarningProcess(bLockedNow, opts.bFullScreen) &&
+        StartRole(kWarningSwitch, nullptr, opts.nMessageTimeout))
         return;
     const unsigned long long qwSeconds = opts.nMessageTimeout > 0 ? 60ULL * opts.nMessageTimeout : 0;
     pOps->SendSessionMessage(dwSessionId, kServiceName, szText,
@@ -216,7 +222,7 @@ DWORD KVThread::DoThreadEx()
     int bFirstStart = 1;
     int bRunning = 1;
     while (bRunning) {
-        if (!StartRole(kMonitorSwitch, &signals) && bFirstStart) {
+        if (!StartRole(kMonitorSwitch, &signals, 0) && bFirstStart) {
             ReportEventWithError(MSG_MONITOR_START_FAILED, szUserName);
             return 0;
         }

@@ -62,8 +62,9 @@ private:
     // Process id of the monitor this thread started last; 0 before one started.
     DWORD dwMonitorPid = 0;
     // Starts the role (kMonitorSwitch or kWarningSwitch) in the session: 11 attempts, 1 s apart.
-    // The warning process is told the monitor's process id (kMonitorPidSwitch) when one is known.
-    int StartRole(const wchar_t* pszSwitch, const KVMonitorSignals* pSignals);
+    // The warning process is told the monitor's process id (kMonitorPidSwitch) when one is known,
+    // and always nMinutes (kMinutesSwitch), which must be 1 or more; the monitor ignores nMinutes.
+    int StartRole(const wchar_t* pszSwitch, const KVMonitorSignals* pSignals, long nMinutes);
     // Warns with nMessageTimeout, the minutes that the clock applies, as the text's number.
     void Warn(long nMessageTimeout);
     // Nonzero while the session exists and is still the one admitted (IsSameSession).

@@ -10,6 +10,7 @@ const wchar_t kSignalAccessList[] = L"D:(A;;GA;;;SY)";
 const wchar_t kMonitorSwitch[] = L"/monitor";
 const wchar_t kWarningSwitch[] = L"/msg";
 const wchar_t kMonitorPidSwitch[] = L"/monitor-pid";
+const wchar_t kMinutesSwitch[] = L"/minutes";
 const wchar_t kMonitorWndClass[] = L"KELVANE_MONITOR";
 
 #ifdef _MSC_VER
@@ -39,6 +40,42 @@ int FormatWhole(wchar_t* pszBuf, int nBuf, const wchar_t* pszFmt, ...)
         SetLastError(ERROR_INSUFFICIENT_BUFFER);
         return 0;
     }
+    return 1;
+}
+
+const wchar_t* SkipBlanks(const wchar_t* p)
+{
+    while (*p == L' ' || *p == L'\t')
+        ++p;
+    return p;
+}
+
+// p starts with pszSwitch and ":" (the switch's case does not matter).
+int StartsWithSwitch(const wchar_t* p, const wchar_t* pszSwitch)
+{
+    const size_t nSwitch = wcslen(pszSwitch);
+    return _wcsnicmp(p, pszSwitch, nSwitch) == 0 && p[nSwitch] == L':';
+}
+
+// "<switch>:<n>" at *pp, n a nonzero decimal of at most ten digits that fits 32 bits; moves
+// *pp past the digits. Anything else: 0.
+int ReadDecimalSwitch(const wchar_t** pp, const wchar_t* pszSwitch, DWORD* pdwValue)
+{
+    const wchar_t* p = *pp;
+    if (!StartsWithSwitch(p, pszSwitch))
+        return 0;
+    p += wcslen(pszSwitch) + 1;
+    unsigned long long qwValue = 0;
+    int nDigits = 0;
+    for (; *p >= L'0' && *p <= L'9'; ++p, ++nDigits) {
+        if (nDigits == 10)
+            return 0;
+        qwValue = qwValue * 10 + static_cast<unsigned>(*p - L'0');
+    }
+    if (nDigits == 0 || qwValue == 0 || qwValue > 0xFFFFFFFFULL)
+        return 0;
+    *pdwValue = static_cast<DWORD>(qwValue);
+    *pp = p;
     return 1;
 }
 
@@ -80,25 +117,47 @@ DWORD ParseMonitorPid(const wchar_t* pszArgs)
 {
     if (!pszArgs)
         return 0;
-    const wchar_t* p = pszArgs;
-    while (*p == L' ' || *p == L'\t')
-        ++p;
-    const size_t nSwitch = wcslen(kMonitorPidSwitch);
-    if (_wcsnicmp(p, kMonitorPidSwitch, nSwitch) != 0 || p[nSwitch] != L':')
+    const wchar_t* p = SkipBlanks(pszArgs);
+    DWORD dwPid = 0;
+    if (!ReadDecimalSwitch(&p, kMonitorPidSwitch, &dwPid))
         return 0;
-    p += nSwitch + 1;
-    unsigned long long qwValue = 0;
-    int nDigits = 0;
-    for (; *p >= L'0' && *p <= L'9'; ++p, ++nDigits) {
-        if (nDigits == 10)
-            return 0;
-        qwValue = qwValue * 10 + static_cast<unsigned>(*p - L'0');
+    return *SkipBlanks(p) ? 0 : dwPid;
+}
+
+int FormatWarningMinutes(wchar_t* pszBuf, int nBuf, long nMinutes)
+{
+    if (nMinutes < 1) {
+        if (pszBuf && nBuf > 0)
+            pszBuf[0] = 0;
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
     }
-    if (nDigits == 0 || qwValue == 0 || qwValue > 0xFFFFFFFFULL)
+    return FormatWhole(pszBuf, nBuf, L" %s:%ld", kMinutesSwitch, nMinutes);
+}
+
+int ParseWarningArgs(const wchar_t* pszArgs, KVWarningRequest* pRequest)
+{
+    KVWarningRequest found;
+    *pRequest = found;
+    if (!pszArgs)
+        return 1;
+    const wchar_t* p = SkipBlanks(pszArgs);
+    if (StartsWithSwitch(p, kMonitorPidSwitch)) {
+        if (!ReadDecimalSwitch(&p, kMonitorPidSwitch, &found.dwMonitorPid))
+            return 0;
+        if (*p && *p != L' ' && *p != L'\t')
+            return 0;
+        p = SkipBlanks(p);
+    }
+    if (StartsWithSwitch(p, kMinutesSwitch)) {
+        if (!ReadDecimalSwitch(&p, kMinutesSwitch, &found.dwMinutes))
+            return 0;
+        p = SkipBlanks(p);
+    }
+    if (*p)
         return 0;
-    while (*p == L' ' || *p == L'\t')
-        ++p;
-    return *p ? 0 : static_cast<DWORD>(qwValue);
+    *pRequest = found;
+    return 1;
 }
 
 int ParseMonitorSignals(const wchar_t* pszArgs, KVMonitorSignals* pSignals)

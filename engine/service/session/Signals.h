@@ -57,6 +57,24 @@ int FormatMonitorPid(wchar_t* pszBuf, int nBuf, DWORD dwProcessId);
 // "/monitor-pid:" switch with a nonzero decimal of at most ten digits that fits 32 bits, and
 // nothing else but blanks. Anything else: 0.
 DWORD ParseMonitorPid(const wchar_t* pszArgs);
+// The service also tells the warning process the minutes that its clock applies for this
+// warning, after the monitor's pid when there is one: "/msg:<id>[ /monitor-pid:<pid>] /minutes:<n>".
+extern const wchar_t kMinutesSwitch[];  // "/minutes"
+// " /minutes:<n>"; 0 (last error ERROR_INSUFFICIENT_BUFFER, pszBuf empty) when it does not
+// fit, 0 (ERROR_INVALID_PARAMETER) for a number below 1.
+int FormatWarningMinutes(wchar_t* pszBuf, int nBuf, long nMinutes);
+// What the text after the session id of a warning process's command line names; 0 for
+// what it leaves out.
+struct KVWarningRequest {
+    DWORD dwMonitorPid = 0;
+    DWORD dwMinutes = 0;
+};
+// Reads an optional "/monitor-pid:" switch followed by an optional "/minutes:" switch, each
+// with a nonzero decimal of at most ten digits that fits 32 bits, in that order, separated
+// and surrounded only by blanks; null or blank text names nothing. Nonzero when the text is
+// all that; anything else: 0, and *pRequest names nothing. Whether the minutes are usable is
+// the reader's rule (WarningMinutes).
+int ParseWarningArgs(const wchar_t* pszArgs, KVWarningRequest* pRequest);
 const int kRoleCmdLineChars = 260;
 // 0 (last error ERROR_INSUFFICIENT_BUFFER, pszBuf empty) when the line does not fit in nBuf.
 int BuildRoleCmdLine(wchar_t* pszBuf, int nBuf, const wchar_t* pszExePath, const wchar_t* pszSwitch,
@@ -72,6 +90,9 @@ enum KVMonitorCode {
     KVMSG_MONITOR_RELOAD = 302,  // utility -> monitor: reload the option set; lParam 0
     KVMSG_ACTIVITY = 303,        // monitor -> settings dialog: lParam is a KVActivity
     KVMSG_SHOW_WARNING = 304,    // warning process -> monitor: show the warning; lParam session id
+    // warning process -> monitor: show the warning for lParam minutes, those the service's
+    // clock applies; a number outside "MessageTimeout"'s range counts as none (code 304)
+    KVMSG_SHOW_WARNING_MINUTES = 305,
 };
 
 // Kinds of activity a monitor reports.

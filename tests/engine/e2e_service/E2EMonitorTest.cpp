@@ -105,8 +105,9 @@ TEST_P(AnswerKeepsTheSession, OkOnTheFullScreenWarning)
     ASSERT_TRUE(hFirst) << "the full-screen warning";
     const double dWarned = SecondsSince(service.dwAdmitted);
     EXPECT_NEAR(60.0, dWarned, 5.0);
-    EXPECT_NE(std::string::npos, TraceSince(service.nMark).find("/msg:3 /monitor-pid:" + std::to_string(dwMonitorPid)))
-        << "the warning process is told its monitor";
+    const std::string strWarning = "/msg:3 /monitor-pid:" + std::to_string(dwMonitorPid) + " /minutes:1";
+    EXPECT_NE(std::string::npos, TraceSince(service.nMark).find(strWarning))
+        << "the warning process is told its monitor and the minutes of the clock";
     ASSERT_TRUE(CloseMsgEx(hFirst, MsgExClose::FirstButton));
     const DWORD dwAnswered = GetTickCount();
 

@@ -1,6 +1,7 @@
 // The per-session thread against a scripted system: the idle clock fed from the tick count,
 // the warning routes, log-off, the session's events and how the thread ends.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <aclapi.h>
 #include <sddl.h>
 #include "FakeThreadOps.h"
@@ -61,6 +62,32 @@ protected:
     {
         ops.SetTick(1000 + dwOffset);
         ops.WaitPolls(3);
+    }
+    // With local's settings at admission: admits dwSessionId, then moves the clock minute by
+    // minute (at most 45); at dwReloadAt the settings become nTimeout and nMessageTimeout and
+    // the threads are retimed. Gives the minute at which a call of pszWarning was first seen
+    // (a "start " counts after the monitor's) and that of the log-off, 0 for none.
+    void StepWithReload(FakeThreadOps& local, DWORD dwSessionId, DWORD dwReloadAt, long nTimeout,
+                        long nMessageTimeout, const wchar_t* pszWarning, DWORD* pdwWarnAt, DWORD* pdwLogoffAt)
+    {
+        *pdwWarnAt = *pdwLogoffAt = 0;
+        Admit(dwSessionId);
+        ASSERT_TRUE(WaitUntil([&] { return local.CountCalls(L"start ") == 1; }));
+        const int nWarned = local.CountCalls(pszWarning) + 1;
+        for (DWORD dwMin = 1; dwMin <= 45 && !*pdwLogoffAt; ++dwMin) {
+            local.SetTick(1000 + dwMin * kMin);
+            local.WaitPolls(3);
+            if (dwMin == dwReloadAt) {
+                local.nTimeout = nTimeout;
+                local.nMessageTimeout = nMessageTimeout;
+                RetimeSessionThreads();
+                local.WaitPolls(3);
+            }
+            if (!*pdwWarnAt && local.CountCalls(pszWarning) == nWarned)
+                *pdwWarnAt = dwMin;
+            if (local.CountCalls(L"logoff ") == 1)
+                *pdwLogoffAt = dwMin;
+        }
     }
     std::vector<DWORD> EventIds()
     {
@@ -128,7 +155,7 @@ TEST_F(KVThreadTest, WarningRouteFollowsLockAndFullScreen)
         const wchar_t* pszExpected;
     } rows[] = {
         // The warning process is told the process of the session's monitor, started first.
-        {0, 1, 0, L"start \"C:\\Program Files\\Kelvane\\KV64.EXE\" /msg:71010 /monitor-pid:4101"},
+        {0, 1, 0, L"start \"C:\\Program Files\\Kelvane\\KV64.EXE\" /msg:71010 /monitor-pid:4101 /minutes:2"},
         {1, 1, 0, L"message Kelvane|Locked: 2 min|120"},
         {0, 0, 0, L"message Kelvane|Plain: 2 min|120"},
         {0, 1, -1, L"message Kelvane|Plain: 2 min|120"},
@@ -545,27 +572,57 @@ TEST_F(KVThreadTest, AReloadRetimesTheRunningThreadAndAGivenWarningKeepsItsTime)
         local.warning.nMessageTimeout = 99;  // what the warning options would say: not used
         wcscpy(local.warning.szMessageText, L"off in %d min");
         KVThread::pOps = &local;
-        Admit(71020);
-        ASSERT_TRUE(WaitUntil([&] { return local.CountCalls(L"start ") == 1; }));
         DWORD dwMessageAt = 0, dwLogoffAt = 0;
-        for (DWORD dwMin = 1; dwMin <= 45 && !dwLogoffAt; ++dwMin) {
-            local.SetTick(1000 + dwMin * kMin);
-            local.WaitPolls(3);
-            if (dwMin == row.dwReloadAt) {
-                local.nTimeout = row.nTimeout;
-                local.nMessageTimeout = row.nMessageTimeout;
-                RetimeSessionThreads();
-                local.WaitPolls(3);
-            }
-            if (!dwMessageAt && local.CountCalls(L"message ") == 1)
-                dwMessageAt = dwMin;
-            if (local.CountCalls(L"logoff ") == 1)
-                dwLogoffAt = dwMin;
-        }
+        StepWithReload(local, 71020, row.dwReloadAt, row.nTimeout, row.nMessageTimeout, L"message ", &dwMessageAt,
+                       &dwLogoffAt);
         EXPECT_EQ(row.dwWarnAt, dwMessageAt);
         EXPECT_EQ(row.dwLogoffAt, dwLogoffAt);
         EXPECT_EQ(1, local.CountCalls(L"message "));
         EXPECT_EQ(1, local.CountCalls(std::wstring(L"message Kelvane|") + row.pszText));
+        SetSessionThreadsQuit(1);
+        ASSERT_TRUE(Ended());
+        SetSessionThreadsQuit(0);
+        KVThread::pOps = &ops;
+    }
+}
+
+// On the full-screen route the warning process is told the minutes that the clock applies,
+// also after a reload, and never what the warning options would say. Times in minutes
+// after the admission; "Timeout" 10 and "MessageTimeout" 5 until the reload.
+TEST_F(KVThreadTest, TheWarningProcessIsToldTheMinutesOfTheClock)
+{
+    struct Row {
+        const char* pszCase;
+        DWORD dwReloadAt;  // 0: none
+        long nTimeout, nMessageTimeout;
+        DWORD dwWarnAt, dwLogoffAt;
+        const wchar_t* pszExpected;
+    } rows[] = {
+        {"no reload", 0, 10, 5, 10, 15,
+         L"start \"C:\\Program Files\\Kelvane\\KV64.EXE\" /msg:71030 /monitor-pid:4101 /minutes:5"},
+        {"MessageTimeout raised before the warning", 1, 10, 30, 10, 40,
+         L"start \"C:\\Program Files\\Kelvane\\KV64.EXE\" /msg:71030 /monitor-pid:4101 /minutes:30"},
+        {"both lowered before the warning", 1, 2, 1, 2, 3,
+         L"start \"C:\\Program Files\\Kelvane\\KV64.EXE\" /msg:71030 /monitor-pid:4101 /minutes:1"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.pszCase);
+        FakeThreadOps local;
+        local.nTimeout = 10;
+        local.nMessageTimeout = 5;
+        local.warning.bFullScreen = 1;
+        local.warning.nMessageTimeout = 99;  // what the warning options would say: not used
+        wcscpy(local.warning.szMessageText, L"off in %d min");
+        KVThread::pOps = &local;
+        DWORD dwWarnAt = 0, dwLogoffAt = 0;
+        StepWithReload(local, 71030, row.dwReloadAt, row.nTimeout, row.nMessageTimeout, L"start ", &dwWarnAt,
+                       &dwLogoffAt);
+        EXPECT_EQ(row.dwWarnAt, dwWarnAt);
+        EXPECT_EQ(row.dwLogoffAt, dwLogoffAt);
+        EXPECT_EQ(2, local.CountCalls(L"start "));
+        const std::vector<std::wstring> calls = local.Calls();
+        EXPECT_EQ(1, std::count(calls.begin(), calls.end(), std::wstring(row.pszExpected)));
+        EXPECT_EQ(0, local.CountCalls(L"message "));
         SetSessionThreadsQuit(1);
         ASSERT_TRUE(Ended());
         SetSessionThreadsQuit(0);

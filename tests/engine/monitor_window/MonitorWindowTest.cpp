@@ -323,9 +323,11 @@ TEST_F(MonitorWindow, Code301DestroysTheWindowAndPostsQuit)
 // answer. Input settings seen while it was open, for the check that the box ran.
 int nBoxAnswer = 0;
 int nBoxesShown = 0;
-int AnsweredWarning(MyOpts*)
+int nMinutesShown = 0;
+int AnsweredWarning(MyOpts*, int nMinutes)
 {
     ++nBoxesShown;
+    nMinutesShown = nMinutes;
     return nBoxAnswer;
 }
 
@@ -333,7 +335,7 @@ int AnsweredWarning(MyOpts*)
 // report at once, as a session activity. A box that went without an answer reports nothing.
 TEST_F(MonitorWindow, AnsweringTheWarningIsActivityWhateverInputIsMonitored)
 {
-    int (*pfnSaved)(MyOpts*) = Monitor_Wnd::pfnShowWarning;
+    int (*pfnSaved)(MyOpts*, int) = Monitor_Wnd::pfnShowWarning;
     Monitor_Wnd::pfnShowWarning = AnsweredWarning;
     const struct {
         int bEnable, bKB, bMouse, bCPU;
@@ -519,9 +521,42 @@ TEST_F(MonitorWindow, Code302ReloadsTheOptions)
     ProductInfo::LeaveApp(&app);
 }
 
+// The warning shows the minutes that the request brings when "MessageTimeout" allows them,
+// else the monitor's own; the request without minutes keeps its meaning for every sender.
+TEST_F(MonitorWindow, TheWarningShowsTheMinutesOfTheRequestOrItsOwn)
+{
+    int (*pfnSaved)(MyOpts*, int) = Monitor_Wnd::pfnShowWarning;
+    Monitor_Wnd::pfnShowWarning = AnsweredWarning;
+    const struct {
+        WPARAM wCode;
+        LPARAM lValue;
+        int nShown;
+    } cases[] = {
+        {KVMSG_SHOW_WARNING_MINUTES, 30, 30},
+        {KVMSG_SHOW_WARNING_MINUTES, 9999, 9999},
+        {KVMSG_SHOW_WARNING_MINUTES, 0, 5},
+        {KVMSG_SHOW_WARNING_MINUTES, 10000, 5},
+        {KVMSG_SHOW_WARNING_MINUTES, -1, 5},
+        {KVMSG_SHOW_WARNING, kSession, 5},
+        {KVMSG_SHOW_WARNING, 30, 5},
+    };
+    Create(1, 1, 1, 0, 25);
+    wnd.opts.nMsgTimeout = 5;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "code " << c.wCode << ", value " << c.lValue);
+        const int nShown = nBoxesShown;
+        nMinutesShown = -1;
+        SendMyCompanyMsg(wnd.hWnd, c.wCode, c.lValue);
+        EXPECT_EQ(nShown + 1, nBoxesShown);
+        EXPECT_EQ(c.nShown, nMinutesShown);
+        EXPECT_EQ(5, wnd.opts.nMsgTimeout) << "the monitor's own setting stays";
+    }
+    Monitor_Wnd::pfnShowWarning = pfnSaved;
+}
+
 // The warning box shown for code 304 runs its own loop on the monitor's thread.
 const wchar_t kBoxCaption[] = L"Kelvane test warning";
-int ShowTestWarning(MyOpts*)
+int ShowTestWarning(MyOpts*, int)
 {
     HWND hOwner = FindWindowW(kWndClass, nullptr);
     MessageBoxW(hOwner, L"idle", kBoxCaption, MB_OK);
@@ -530,7 +565,7 @@ int ShowTestWarning(MyOpts*)
 
 TEST_F(MonitorWindow, QuitEventClosesAnOpenWarningAndEndsTheMonitor)
 {
-    int (*pfnSaved)(MyOpts*) = Monitor_Wnd::pfnShowWarning;
+    int (*pfnSaved)(MyOpts*, int) = Monitor_Wnd::pfnShowWarning;
     Monitor_Wnd::pfnShowWarning = ShowTestWarning;
     Monitor_Wnd::pfnTickCount = GetTickCount;
     Create(1, 1, 1, 0, 25);

@@ -108,6 +108,68 @@ TEST(Signals, MonitorPidOfTheWarningProcess)
     }
 }
 
+// The warning process is told the minutes of the service's clock after its monitor's
+// process: what the service writes is read back; a line that is not exactly that names
+// nothing, so that the monitor's own settings apply.
+TEST(Signals, MinutesOfTheWarningProcess)
+{
+    wchar_t sz[32];
+    ASSERT_TRUE(FormatWarningMinutes(sz, 32, 9999));
+    EXPECT_STREQ(L" /minutes:9999", sz);
+    wchar_t szSmall[12];
+    EXPECT_FALSE(FormatWarningMinutes(szSmall, 12, 30));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER), GetLastError());
+    EXPECT_STREQ(L"", szSmall);
+    for (long nMinutes : {0L, -5L}) {
+        EXPECT_FALSE(FormatWarningMinutes(sz, 32, nMinutes));
+        EXPECT_EQ(static_cast<DWORD>(ERROR_INVALID_PARAMETER), GetLastError());
+        EXPECT_STREQ(L"", sz);
+    }
+
+    wchar_t szBoth[64];
+    ASSERT_TRUE(FormatMonitorPid(szBoth, 64, 4101));
+    ASSERT_TRUE(FormatWarningMinutes(szBoth + wcslen(szBoth), static_cast<int>(64 - wcslen(szBoth)), 30));
+    const struct {
+        const wchar_t* pszArgs;
+        int bTaken;
+        DWORD dwPid, dwMinutes;
+    } cases[] = {
+        {szBoth, 1, 4101, 30},
+        {L" /minutes:5", 1, 0, 5},
+        {L"/MINUTES:0030 ", 1, 0, 30},
+        {L" /monitor-pid:77", 1, 77, 0},
+        {L"\t/monitor-pid:77\t/minutes:4294967295\t", 1, 77, 4294967295u},
+        {L"", 1, 0, 0},
+        {L"  ", 1, 0, 0},
+        {nullptr, 1, 0, 0},
+        {L" /minutes:5 /monitor-pid:77", 0, 0, 0},   // out of order
+        {L" /monitor-pid:77/minutes:5", 0, 0, 0},    // no blank between
+        {L" /monitor-pid:77 /minutes:", 0, 0, 0},
+        {L" /monitor-pid:77 /minutes:0", 0, 0, 0},
+        {L" /monitor-pid:77 /minutes:-5", 0, 0, 0},
+        {L" /monitor-pid:77 /minutes:4294967296", 0, 0, 0},
+        {L" /monitor-pid:77 /minutes:12345678901", 0, 0, 0},
+        {L" /monitor-pid:77 /minutes:5x", 0, 0, 0},
+        {L" /monitor-pid:77 /minutes=5", 0, 0, 0},
+        {L" /monitor-pid:77 /minutes:5 /minutes:6", 0, 0, 0},
+        {L" /monitor-pid:77 /monitor-pid:78", 0, 0, 0},
+        {L" /monitor-pid:0 /minutes:5", 0, 0, 0},
+        {L" /minutesx:5", 0, 0, 0},
+        {L" x /minutes:5", 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszArgs ? std::string(c.pszArgs, c.pszArgs + wcslen(c.pszArgs)) : std::string("null"));
+        KVWarningRequest request;
+        request.dwMonitorPid = request.dwMinutes = 99;
+        EXPECT_EQ(c.bTaken, ParseWarningArgs(c.pszArgs, &request));
+        EXPECT_EQ(c.dwPid, request.dwMonitorPid);
+        EXPECT_EQ(c.dwMinutes, request.dwMinutes);
+    }
+    // The pid alone is still read as before, and a line that also names minutes is not
+    // taken for the pid alone.
+    EXPECT_EQ(0u, ParseMonitorPid(szBoth));
+}
+
 TEST(Signals, RoleCommandLines)
 {
     struct Case {

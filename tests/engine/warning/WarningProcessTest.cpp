@@ -340,6 +340,66 @@ TEST(WarningProcess, AWindowOfTheClassThatNeverAnswersIsPassedOver)
     CloseHandle(hSent);
 }
 
+// The open box says nMinutes in its text and counts down from them; then it is closed.
+void ExpectMinutesAndClose(HWND hBox, int nMinutes)
+{
+    ASSERT_NE(nullptr, hBox);
+    std::wstring strShown = kShown;
+    strShown.replace(strShown.find(L"4 minute"), 1, std::to_wstring(nMinutes));
+    const MsgExView view = ReadMsgEx(hBox);
+    EXPECT_EQ(strShown, view.strText);
+    EXPECT_NEAR(60L * nMinutes, CountdownSeconds(view.strLive), 2) << view.strLive.c_str();
+    EXPECT_TRUE(CloseMsgEx(hBox, MsgExClose::FirstButton));
+}
+
+// The settings changed after the monitor loaded them (a policy, or a reload of the service
+// that the monitor never hears of): the box says and counts down the minutes the service
+// passes, whoever shows it; a line without usable minutes leaves the monitor's own.
+TEST(WarningProcess, TheBoxSaysAndCountsDownTheMinutesTheServicePasses)
+{
+    WarningSettings settings(0);
+    HostProcess monitor(L"/monitor:" + std::to_wstring(kSession));
+    HWND hMonitor = monitor.WaitForMonitorWindow();
+    ASSERT_NE(nullptr, hMonitor);
+    {
+        RegKey key;
+        ASSERT_TRUE(key.Open(kProductKey, nullptr, 1));
+        key.PutDword(L"MessageTimeout", 7, 0);  // the monitor still holds 4
+    }
+    const std::wstring strPid = L" /monitor-pid:" + std::to_wstring(monitor.pi.dwProcessId);
+    const struct {
+        std::wstring strArgs;
+        int nShown;
+    } cases[] = {
+        {strPid + L" /minutes:30", 30},
+        {strPid + L" /minutes:1", 1},
+        {L" /minutes:1000", 1000},
+        {strPid, 4},
+        {strPid + L" /minutes:10000", 4},
+        {strPid + L" /minutes:0", 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.strArgs.begin(), c.strArgs.end()));
+        HostProcess warning(L"/msg:" + std::to_wstring(kSession) + c.strArgs);
+        EXPECT_EQ(0u, warning.WaitForExit(10000)) << "it hands the warning over and ends";
+        ExpectMinutesAndClose(FindMsgEx(monitor.pi.dwProcessId), c.nShown);
+    }
+    PostMyCompanyMsg(hMonitor, KVMSG_MONITOR_QUIT, 0);
+    EXPECT_EQ(0u, monitor.WaitForExit(10000));
+
+    // Without a monitor the warning process shows the box itself, with the settings it reads.
+    const struct {
+        const wchar_t* pszArgs;
+        int nShown;
+    } alone[] = {{L" /minutes:30", 30}, {L"", 7}, {L" /minutes:10000", 7}};
+    for (const auto& c : alone) {
+        SCOPED_TRACE(testing::Message() << "alone:" << std::string(c.pszArgs, c.pszArgs + wcslen(c.pszArgs)));
+        HostProcess warning(L"/msg:" + std::to_wstring(kSession) + c.pszArgs);
+        ExpectMinutesAndClose(FindMsgEx(warning.pi.dwProcessId), c.nShown);
+        EXPECT_EQ(0u, warning.WaitForExit(10000));
+    }
+}
+
 // Any program of the session can post code 304: a burst of them, whatever their value, gives
 // the open box and one more after it, and the monitor goes on.
 TEST(WarningProcess, BurstOfRequestsGivesOneMoreBoxAndTheMonitorGoesOn)

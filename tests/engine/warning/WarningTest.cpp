@@ -92,7 +92,7 @@ template <class Watch>
 void ShowWhile(MyOpts& opts, Watch watch)
 {
     std::thread watcher(watch);
-    ShowLogoffWarning(&opts);
+    ShowLogoffWarning(&opts, opts.nMsgTimeout);
     watcher.join();
 }
 
@@ -121,7 +121,7 @@ TEST_F(Warning, TextFollowsOnlyPercentDAndPercentPercentAsTheBoxShowsIt)
         MyOpts opts;
         FillOpts(opts, c.strText.c_str(), c.nMinutes, 0);
         wchar_t szText[512];
-        GetLogoffWarningText(opts, szText, 512);
+        GetLogoffWarningText(opts, opts.nMsgTimeout, szText, 512);
         EXPECT_EQ(c.strShown, szText);
         MsgExView view;
         ShowWhile(opts, [&view] {
@@ -255,7 +255,7 @@ MyOpts* pRequestOpts = nullptr;
 LRESULT CALLBACK RequestProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
     if (uMsg == kRequest) {
-        ShowLogoffWarning(pRequestOpts);
+        ShowLogoffWarning(pRequestOpts, pRequestOpts->nMsgTimeout);
         return 0;
     }
     return DefWindowProcW(hWnd, uMsg, wParam, lParam);
@@ -341,27 +341,6 @@ TEST_F(Warning, SecondRequestWaitsForTheOpenBoxThenShowsANewOne)
     DestroyWindow(hRequests);
 }
 
-// "Log off in M:SS" or "Log off in H:MM:SS" as seconds; -1 when it reads otherwise.
-long SecondsOf(const std::wstring& strLine)
-{
-    const std::wstring strPrefix = L"Log off in ";
-    if (strLine.compare(0, strPrefix.size(), strPrefix) != 0)
-        return -1;
-    long nTotal = 0;
-    int nParts = 0;
-    const wchar_t* p = strLine.c_str() + strPrefix.size();
-    while (*p) {
-        wchar_t* pEnd = nullptr;
-        const long n = wcstol(p, &pEnd, 10);
-        if (pEnd == p || (*pEnd && *pEnd != L':'))
-            return -1;
-        nTotal = nTotal * 60 + n;
-        ++nParts;
-        p = *pEnd ? pEnd + 1 : pEnd;
-    }
-    return nParts == 2 || nParts == 3 ? nTotal : -1;
-}
-
 RECT MonitorWorkArea()
 {
     MONITORINFO mi = {sizeof(mi)};
@@ -384,7 +363,7 @@ TEST_F(Warning, CountdownUnderTheTextGoesDownEachSecond)
         CloseMsgEx(hBox, MsgExClose::FirstButton);
     });
     ASSERT_TRUE(first.bLiveVisible);
-    const long nFirst = SecondsOf(first.strLive), nLater = SecondsOf(later.strLive);
+    const long nFirst = CountdownSeconds(first.strLive), nLater = CountdownSeconds(later.strLive);
     EXPECT_NEAR(300, nFirst, 1) << first.strLive.c_str();
     EXPECT_NEAR(2, nFirst - nLater, 1) << first.strLive.c_str() << " then " << later.strLive.c_str();
     // Under the text, inside the box's frame, above the line over the buttons.
@@ -426,7 +405,7 @@ TEST_F(Warning, CountdownAtZeroStaysAndAThousandMinutesFitTheLine)
             later = ReadMsgEx(hBox);
             CloseMsgEx(hBox, MsgExClose::FirstButton);
         });
-        EXPECT_NEAR(c.nSeconds, SecondsOf(first.strLive), 1) << first.strLive.c_str();
+        EXPECT_NEAR(c.nSeconds, CountdownSeconds(first.strLive), 1) << first.strLive.c_str();
         if (!c.nSeconds) {
             EXPECT_EQ(std::wstring(c.pszShown), first.strLive);
             EXPECT_EQ(std::wstring(c.pszShown), later.strLive) << "stays at 0:00";
