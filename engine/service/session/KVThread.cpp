@@ -66,6 +66,19 @@ KVThread::~KVThread()
     }
     if (hWake)
         CloseHandle(hWake);
+    KeepMonitorProcess(nullptr);
+}
+
+void KVThread::KeepMonitorProcess(HANDLE hProcess)
+{
+    if (hMonitorProcess)
+        CloseHandle(hMonitorProcess);
+    hMonitorProcess = hProcess;
+}
+
+int KVThread::IsQuitEventSet(HANDLE hQuit)
+{
+    return hQuit && WaitForSingleObject(hQuit, 0) == WAIT_OBJECT_0;
 }
 
 void KVThread::Wake()
@@ -144,9 +157,12 @@ int KVThread::StartRole(const wchar_t* pszSwitch, const KVMonitorSignals* pSigna
     }
     for (int nAttempt = 1;; nAttempt++) {
         DWORD dwProcessId = 0;
-        if (pOps->StartInSession(dwSessionId, szCmdLine, pSignals, &dwProcessId)) {
-            if (bMonitor)
+        HANDLE hProcess = nullptr;
+        if (pOps->StartInSession(dwSessionId, szCmdLine, pSignals, &dwProcessId, bMonitor ? &hProcess : nullptr)) {
+            if (bMonitor) {
                 dwMonitorPid = dwProcessId;
+                KeepMonitorProcess(hProcess);
+            }
             return 1;
         }
         if (nAttempt >= kStartAttempts || ShouldStop())
@@ -211,7 +227,6 @@ DWORD KVThread::DoThreadEx()
     LONG nRound = nSettingsRound;
     pOps->ReadTimeouts(&nTimeout, &nMessageTimeout);
     IdleClock clock(nTimeout, nMessageTimeout, pOps->GetTickCount());
-    const HANDLE ahWait[3] = {idle.h, cancel.h, hWake};
 
     int bFirstStart = 1;
     int bRunning = 1;
@@ -236,13 +251,21 @@ DWORD KVThread::DoThreadEx()
             if (dwWaitMs < dwMinWaitMs)
                 dwWaitMs = dwMinWaitMs;
             dwMinWaitMs = 0;
-            const DWORD dwWait = pOps->WaitForSignals(3, ahWait, dwWaitMs);
+            // The monitor's process last, so that its word and its activity come first.
+            const HANDLE ahWait[4] = {idle.h, cancel.h, hWake, hMonitorProcess};
+            const DWORD dwWait = pOps->WaitForSignals(hMonitorProcess ? 4 : 3, ahWait, dwWaitMs);
+            if (dwWait == WAIT_OBJECT_0 + 3)
+                KeepMonitorProcess(nullptr);
             if (dwWait == WAIT_OBJECT_0) {
                 ResetEvent(idle.h);
                 clock.OnActivity(pOps->GetTickCount());
-            } else if (dwWait == WAIT_OBJECT_0 + 1) {
-                // The monitor's word that the session ends is only a hint: a session that is
-                // still the one admitted is watched on with a new monitor.
+            } else if (dwWait == WAIT_OBJECT_0 + 3 && IsQuitEventSet(hQuit)) {
+                // A monitor that the service told to quit is not started again.
+                bRunning = 0;
+            } else if (dwWait == WAIT_OBJECT_0 + 1 || dwWait == WAIT_OBJECT_0 + 3) {
+                // The monitor's word that the session ends is only a hint, and a monitor that
+                // ended (it crashed, or its user ended it) said nothing: a session that is
+                // still the one admitted is watched on with a new monitor, its clock as it was.
                 if (IsAdmittedSessionNow()) {
                     pOps->PauseBeforeRetry(kStartRetryMs, hWake);
                     bRestartMonitor = 1;
