@@ -71,9 +71,28 @@ KVThread::~KVThread()
 
 void KVThread::KeepMonitorProcess(HANDLE hProcess)
 {
-    if (hMonitorProcess)
+    if (hEarlierMonitor)
+        CloseHandle(hEarlierMonitor);
+    hEarlierMonitor = nullptr;
+    if (hMonitorProcess && hProcess && WaitForSingleObject(hMonitorProcess, 0) == WAIT_TIMEOUT)
+        hEarlierMonitor = hMonitorProcess;
+    else if (hMonitorProcess)
         CloseHandle(hMonitorProcess);
     hMonitorProcess = hProcess;
+}
+
+int KVThread::FallBackToEarlierMonitor()
+{
+    HANDLE hEarlier = hEarlierMonitor;
+    hEarlierMonitor = nullptr;
+    KeepMonitorProcess(nullptr);
+    if (hEarlier && WaitForSingleObject(hEarlier, 0) == WAIT_TIMEOUT) {
+        hMonitorProcess = hEarlier;
+        return 1;
+    }
+    if (hEarlier)
+        CloseHandle(hEarlier);
+    return 0;
 }
 
 int KVThread::IsQuitEventSet(HANDLE hQuit)
@@ -254,8 +273,8 @@ DWORD KVThread::DoThreadEx()
             // The monitor's process last, so that its word and its activity come first.
             const HANDLE ahWait[4] = {idle.h, cancel.h, hWake, hMonitorProcess};
             const DWORD dwWait = pOps->WaitForSignals(hMonitorProcess ? 4 : 3, ahWait, dwWaitMs);
-            if (dwWait == WAIT_OBJECT_0 + 3)
-                KeepMonitorProcess(nullptr);
+            if (dwWait == WAIT_OBJECT_0 + 3 && FallBackToEarlierMonitor())
+                continue;
             if (dwWait == WAIT_OBJECT_0) {
                 ResetEvent(idle.h);
                 clock.OnActivity(pOps->GetTickCount());

@@ -85,6 +85,12 @@ bool FakeThreadOps::EndMonitor(DWORD dwSessionId)
     return it != lastProcess.end() && SetEvent(it->second);
 }
 
+bool FakeThreadOps::EndMonitorNumber(size_t n)
+{
+    CritSecLock lock(critSec);
+    return n < processes.size() && SetEvent(processes[n]);
+}
+
 int FakeThreadOps::MonitorProcessesHeld()
 {
     typedef NTSTATUS(NTAPI * QueryObject)(HANDLE, OBJECT_INFORMATION_CLASS, PVOID, ULONG, PULONG);

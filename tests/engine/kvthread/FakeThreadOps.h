@@ -66,6 +66,8 @@ public:
     // Each monitor start that works hands out a "process": an event of the fake's own, set
     // when that monitor ends. Ends the session's last monitor; false when it got none.
     bool EndMonitor(DWORD dwSessionId);
+    // Ends the n-th monitor that the fake started (from 0), of whichever session.
+    bool EndMonitorNumber(size_t n);
     // How many of the handed-out process handles the threads still hold open.
     int MonitorProcessesHeld();
 

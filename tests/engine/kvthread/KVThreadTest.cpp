@@ -675,6 +675,39 @@ TEST_F(KVThreadTest, AMonitorThatKeepsEndingIsStartedOncePerRetryPause)
     EXPECT_TRUE(events.Events().empty());
 }
 
+// A monitor started again while "Enable" is off, beside the one before that still runs: the
+// new one ends (it finds its predecessor's window), and the thread waits on the earlier one
+// again without a new start; when that one ends too, a new monitor starts after the pause.
+TEST_F(KVThreadTest, AMonitorThatEndsBesideItsRunningPredecessorLeavesTheWatchToIt)
+{
+    FakeThreadOps off;
+    off.bEnable = 0;
+    KVThread::pOps = &off;
+    Admit(71025);
+    ASSERT_TRUE(WaitUntil([&] { return off.CountCalls(L"start ") == 1; }));
+    off.SetTick(1000 + 3 * 60 * kMin);
+    ASSERT_TRUE(WaitUntil([&] { return off.CountCalls(L"start ") == 2; })) << "started again while disabled";
+    off.WaitPolls(3);
+    EXPECT_EQ(2, off.MonitorProcessesHeld()) << "the earlier monitor still runs";
+
+    ASSERT_TRUE(off.EndMonitorNumber(1));
+    off.WaitPolls(6);
+    EXPECT_EQ(2, off.CountCalls(L"start ")) << "no new monitor while the earlier one runs";
+    EXPECT_EQ(0, off.CountCalls(L"pause "));
+    EXPECT_EQ(1, off.MonitorProcessesHeld()) << "the ended one is closed";
+
+    ASSERT_TRUE(off.EndMonitorNumber(0));
+    ASSERT_TRUE(WaitUntil([&] { return off.CountCalls(L"start ") == 3; })) << "a new monitor once both ended";
+    EXPECT_EQ(L"pause 1000", off.Calls()[off.Calls().size() - 2]);
+    off.WaitPolls(3);
+    EXPECT_EQ(1, off.MonitorProcessesHeld());
+    SetSessionThreadsQuit(1);
+    ASSERT_TRUE(Ended());
+    EXPECT_EQ(0, off.MonitorProcessesHeld()) << "nothing left open";
+    SetSessionThreadsQuit(0);
+    KVThread::pOps = &ops;
+}
+
 // Before a warning or a log-off the thread asks who is in its session: a session that has
 // gone, or whose id now belongs to another logon, is neither warned nor logged off, and its
 // thread ends without an event.
