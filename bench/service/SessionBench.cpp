@@ -55,7 +55,7 @@ public:
         return GetSystemThreadOps().CreateSessionEvents(phIdle, phCancel);
     }
     HANDLE GetQuitEvent() override { return GetSystemThreadOps().GetQuitEvent(); }
-    int StartInSession(DWORD dwSessionId, const wchar_t*, const KVMonitorSignals*, DWORD*) override
+    int StartInSession(DWORD dwSessionId, const wchar_t*, const KVMonitorSignals*, DWORD*, HANDLE*) override
     {
         InterlockedExchange(&startedAt[dwSessionId - kFirstSession], static_cast<LONG>(::GetTickCount()));
         InterlockedIncrement(&nStarted);

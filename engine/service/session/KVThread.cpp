@@ -66,6 +66,38 @@ KVThread::~KVThread()
     }
     if (hWake)
         CloseHandle(hWake);
+    KeepMonitorProcess(nullptr);
+}
+
+void KVThread::KeepMonitorProcess(HANDLE hProcess)
+{
+    if (hEarlierMonitor)
+        CloseHandle(hEarlierMonitor);
+    hEarlierMonitor = nullptr;
+    if (hMonitorProcess && hProcess && WaitForSingleObject(hMonitorProcess, 0) == WAIT_TIMEOUT)
+        hEarlierMonitor = hMonitorProcess;
+    else if (hMonitorProcess)
+        CloseHandle(hMonitorProcess);
+    hMonitorProcess = hProcess;
+}
+
+int KVThread::FallBackToEarlierMonitor()
+{
+    HANDLE hEarlier = hEarlierMonitor;
+    hEarlierMonitor = nullptr;
+    KeepMonitorProcess(nullptr);
+    if (hEarlier && WaitForSingleObject(hEarlier, 0) == WAIT_TIMEOUT) {
+        hMonitorProcess = hEarlier;
+        return 1;
+    }
+    if (hEarlier)
+        CloseHandle(hEarlier);
+    return 0;
+}
+
+int KVThread::IsQuitEventSet(HANDLE hQuit)
+{
+    return hQuit && WaitForSingleObject(hQuit, 0) == WAIT_OBJECT_0;
 }
 
 void KVThread::Wake()
@@ -149,9 +181,12 @@ int KVThread::StartRole(const wchar_t* pszSwitch, const KVMonitorSignals* pSigna
     }
     for (int nAttempt = 1;; nAttempt++) {
         DWORD dwProcessId = 0;
-        if (pOps->StartInSession(dwSessionId, szCmdLine, pSignals, &dwProcessId)) {
-            if (bMonitor)
+        HANDLE hProcess = nullptr;
+        if (pOps->StartInSession(dwSessionId, szCmdLine, pSignals, &dwProcessId, bMonitor ? &hProcess : nullptr)) {
+            if (bMonitor) {
                 dwMonitorPid = dwProcessId;
+                KeepMonitorProcess(hProcess);
+            }
             return 1;
         }
         if (nAttempt >= kStartAttempts || ShouldStop())
@@ -217,7 +252,6 @@ DWORD KVThread::DoThreadEx()
     LONG nRound = nSettingsRound;
     pOps->ReadTimeouts(&nTimeout, &nMessageTimeout);
     IdleClock clock(nTimeout, nMessageTimeout, pOps->GetTickCount());
-    const HANDLE ahWait[3] = {idle.h, cancel.h, hWake};
 
     int bFirstStart = 1;
     int bRunning = 1;
@@ -242,13 +276,21 @@ DWORD KVThread::DoThreadEx()
             if (dwWaitMs < dwMinWaitMs)
                 dwWaitMs = dwMinWaitMs;
             dwMinWaitMs = 0;
-            const DWORD dwWait = pOps->WaitForSignals(3, ahWait, dwWaitMs);
+            // The monitor's process last, so that its word and its activity come first.
+            const HANDLE ahWait[4] = {idle.h, cancel.h, hWake, hMonitorProcess};
+            const DWORD dwWait = pOps->WaitForSignals(hMonitorProcess ? 4 : 3, ahWait, dwWaitMs);
+            if (dwWait == WAIT_OBJECT_0 + 3 && FallBackToEarlierMonitor())
+                continue;
             if (dwWait == WAIT_OBJECT_0) {
                 ResetEvent(idle.h);
                 clock.OnActivity(pOps->GetTickCount());
-            } else if (dwWait == WAIT_OBJECT_0 + 1) {
-                // The monitor's word that the session ends is only a hint: a session that is
-                // still the one admitted is watched on with a new monitor.
+            } else if (dwWait == WAIT_OBJECT_0 + 3 && IsQuitEventSet(hQuit)) {
+                // A monitor that the service told to quit is not started again.
+                bRunning = 0;
+            } else if (dwWait == WAIT_OBJECT_0 + 1 || dwWait == WAIT_OBJECT_0 + 3) {
+                // The monitor's word that the session ends is only a hint, and a monitor that
+                // ended (it crashed, or its user ended it) said nothing: a session that is
+                // still the one admitted is watched on with a new monitor, its clock as it was.
                 if (IsAdmittedSessionNow()) {
                     pOps->PauseBeforeRetry(kStartRetryMs, hWake);
                     bRestartMonitor = 1;

@@ -35,7 +35,7 @@ public:
     // bAutoDelete set: after Start nobody holds the object; its thread deletes it. Reads the
     // session's identity into admitted.
     explicit KVThread(DWORD dwSession);
-    // Removes the object from list under critSec.
+    // Removes the object from list under critSec; closes the handles it still holds.
     ~KVThread() override;
 
     // Wakes the thread from its wait so that it looks at bQuit and bEnding; call under critSec.
@@ -61,6 +61,20 @@ private:
     int MakeSignals(HANDLE* phIdle, HANDLE* phCancel, HANDLE* phQuit);
     // Process id of the monitor this thread started last; 0 before one started.
     DWORD dwMonitorPid = 0;
+    // That monitor's process, waited on by the thread until it ends; null when the system gave
+    // none or it has ended. Replaced by every monitor start that works.
+    HANDLE hMonitorProcess = nullptr;
+    // The monitor held before the last start when it still ran then: a later monitor that
+    // finds it running ends, and the thread then waits on this one again.
+    HANDLE hEarlierMonitor = nullptr;
+    // Takes hProcess as hMonitorProcess; the one held before becomes hEarlierMonitor while it
+    // runs and a new one is given, else it is closed. Any earlier one held is closed.
+    void KeepMonitorProcess(HANDLE hProcess);
+    // After hMonitorProcess has ended: closes it and waits on hEarlierMonitor again when that
+    // still runs; nonzero then.
+    int FallBackToEarlierMonitor();
+    // Nonzero while the service's quit event is set: its monitors are told to quit.
+    static int IsQuitEventSet(HANDLE hQuit);
     // Starts the role (kMonitorSwitch or kWarningSwitch) in the session: 11 attempts, 1 s apart.
     // The warning process is told the monitor's process id (kMonitorPidSwitch) when one is known,
     // and always nMinutes (kMinutesSwitch), which must be 1 or more; the monitor ignores nMinutes.

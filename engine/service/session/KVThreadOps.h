@@ -48,9 +48,10 @@ public:
     // when it has one), the user's environment and the desktop "winsta0\default"; with
     // pSignals, their duplicates go to the new process and their values after the command
     // line (FormatMonitorSignals). The process is not waited for; its id goes to
-    // *pdwProcessId. 0 with the last error.
+    // *pdwProcessId and, when phProcess is given, a handle to it that can be waited on goes to
+    // *phProcess (the caller closes it; null where none is kept). 0 with the last error.
     virtual int StartInSession(DWORD dwSessionId, const wchar_t* pszCmdLine, const KVMonitorSignals* pSignals,
-                               DWORD* pdwProcessId) = 0;
+                               DWORD* pdwProcessId, HANDLE* phProcess) = 0;
     // Waits between two attempts of StartInSession; a set hWake (the thread's wake-up event,
     // may be null) ends the pause early.
     virtual void PauseBeforeRetry(DWORD dwMs, HANDLE hWake) = 0;

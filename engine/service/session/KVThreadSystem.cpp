@@ -102,12 +102,12 @@ public:
     HANDLE GetQuitEvent() override { return ::GetQuitEvent(); }
 
     int StartInSession(DWORD dwSessionId, const wchar_t* pszCmdLine, const KVMonitorSignals* pSignals,
-                       DWORD* pdwProcessId) override
+                       DWORD* pdwProcessId, HANDLE* phProcess) override
     {
         TokenHandle primary;
         if (!GetPrimaryToken(dwSessionId, primary))
             return 0;
-        return StartProcessAsUser(primary.h, pszCmdLine, pSignals, pdwProcessId);
+        return StartProcessAsUser(primary.h, pszCmdLine, pSignals, pdwProcessId, phProcess);
     }
 
     void PauseBeforeRetry(DWORD dwMs, HANDLE hWake) override

@@ -102,7 +102,7 @@ struct PassedSignals {
 }  // namespace
 
 int StartProcessAsUser(HANDLE hToken, const wchar_t* pszCmdLine, const KVMonitorSignals* pSignals,
-                       DWORD* pdwProcessId)
+                       DWORD* pdwProcessId, HANDLE* phProcess)
 {
     if (!LoadEnvironmentCalls())
         return 0;
@@ -157,7 +157,10 @@ int StartProcessAsUser(HANDLE hToken, const wchar_t* pszCmdLine, const KVMonitor
     sessionProcessCalls.pfnDestroyEnvironmentBlock(pEnvironment);
     if (bStarted) {
         CloseHandle(pi.hThread);
-        CloseHandle(pi.hProcess);
+        if (phProcess)
+            *phProcess = pi.hProcess;
+        else
+            CloseHandle(pi.hProcess);
         if (pdwProcessId)
             *pdwProcessId = pi.dwProcessId;
     }

@@ -23,8 +23,8 @@ extern SessionProcessCalls sessionProcessCalls;
 // right (MonitorSignalAccess) as an inheritable handle, their values are appended to the
 // command line (FormatMonitorSignals), the new process inherits those handles and no other
 // (a handle list where the system has one; without, one start at a time and nothing else of
-// the service inheritable), and the duplicates are closed here again. The new process's
-// handles are closed, it is not waited for; its id goes to *pdwProcessId when given. 0 with
-// the last error.
+// the service inheritable), and the duplicates are closed here again. The new process is not
+// waited for; its id goes to *pdwProcessId when given, its process handle to *phProcess when
+// given (the caller closes it); its other handles are closed. 0 with the last error.
 int StartProcessAsUser(HANDLE hToken, const wchar_t* pszCmdLine, const KVMonitorSignals* pSignals,
-                       DWORD* pdwProcessId = nullptr);
+                       DWORD* pdwProcessId = nullptr, HANDLE* phProcess = nullptr);

@@ -1,7 +1,8 @@
 // The real service with its real monitor on this desktop: the user's answer to the
 // full-screen warning keeps the session whatever input is monitored, and a close request
 // sent to the monitor's window by another program leaves the session watched; a window of the
-// monitor's class that another program made and never answers takes nothing from the monitor.
+// monitor's class that another program made and never answers takes nothing from the monitor;
+// a monitor that another program ends is replaced, and the session stays watched.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <wtsapi32.h>
@@ -151,6 +152,45 @@ TEST(EndToEndMonitor, CloseRequestFromAnotherProgramLeavesTheSessionWatched)
     EXPECT_TRUE(WtsScript::GetRecords(L"logoff").empty());
     EXPECT_TRUE(IsWindow(hMonitor)) << "the monitor keeps its window";
     EXPECT_EQ(1, CountProcessStarts(service.nMark, "/monitor:4"));
+}
+
+// Another program ends the monitor's process (TerminateProcess); the user then presses a key
+// every 10 s, with "Timeout" 1, until a quarter of a minute past the time the warning would
+// have come had nothing reported the keys. A new monitor of the session starts and reports
+// them: the session is never warned.
+TEST(EndToEndMonitor, AMonitorEndedByAnotherProgramIsReplacedAndTheSessionStaysWatched)
+{
+    ASSERT_TRUE(WtsScript::Reset());
+    ASSERT_TRUE(WriteOneMinuteSettings({}));
+    ServiceWithSession service(6, L"erin");
+    ASSERT_TRUE(service.hMonitor);
+    const DWORD dwFirstPid = WindowPid(service.hMonitor);
+    HANDLE hFirst = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, dwFirstPid);
+    ASSERT_TRUE(hFirst) << GetLastError();
+    EXPECT_TRUE(TerminateProcess(hFirst, 1));
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(hFirst, 20000));
+    CloseHandle(hFirst);
+    const DWORD dwEnded = GetTickCount();
+
+    HWND hSecond = nullptr;
+    for (DWORD dwStart = GetTickCount(); !hSecond && GetTickCount() - dwStart < 20000; Sleep(100)) {
+        HWND h = FindMonitorWindow(0);
+        if (h && WindowPid(h) != dwFirstPid)
+            hSecond = h;
+    }
+    ASSERT_TRUE(hSecond) << "a new monitor";
+    for (int nKey = 0; nKey <= 7; ++nKey) {
+        while (SecondsSince(dwEnded) < 10.0 * nKey)
+            Sleep(100);
+        PressKey();
+    }
+    while (SecondsSince(dwEnded) < 75.0)
+        Sleep(100);
+    EXPECT_TRUE(WtsScript::GetRecords(L"message").empty()) << "never warned while the keys go on";
+    EXPECT_EQ(0, CountProcessStarts(service.nMark, "/msg:6"));
+    EXPECT_TRUE(WtsScript::GetRecords(L"logoff").empty());
+    EXPECT_TRUE(IsWindow(hSecond)) << "the new monitor runs on";
+    EXPECT_EQ(2, CountProcessStarts(service.nMark, "/monitor:6"));
 }
 
 // A window of the monitor's class, made by this program on a thread that never takes a

@@ -3,6 +3,7 @@
 #include "engine/service/host/EventLog.h"
 #include "engine/service/session/KVThread.h"
 #include <sddl.h>
+#include <winternl.h>
 
 namespace {
 
@@ -72,7 +73,38 @@ FakeThreadOps::~FakeThreadOps()
                 CloseHandle(h);
         }
     }
+    for (HANDLE h : processes)
+        CloseHandle(h);
     CloseHandle(hQuit);
+}
+
+bool FakeThreadOps::EndMonitor(DWORD dwSessionId)
+{
+    CritSecLock lock(critSec);
+    auto it = lastProcess.find(dwSessionId);
+    return it != lastProcess.end() && SetEvent(it->second);
+}
+
+bool FakeThreadOps::EndMonitorNumber(size_t n)
+{
+    CritSecLock lock(critSec);
+    return n < processes.size() && SetEvent(processes[n]);
+}
+
+int FakeThreadOps::MonitorProcessesHeld()
+{
+    typedef NTSTATUS(NTAPI * QueryObject)(HANDLE, OBJECT_INFORMATION_CLASS, PVOID, ULONG, PULONG);
+    static const QueryObject pfnQuery =
+        reinterpret_cast<QueryObject>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryObject"));
+    CritSecLock lock(critSec);
+    int nHeld = 0;
+    for (HANDLE h : processes) {
+        PUBLIC_OBJECT_BASIC_INFORMATION info = {};
+        if (!pfnQuery || pfnQuery(h, ObjectBasicInformation, &info, sizeof(info), nullptr) < 0)
+            return -1;
+        nHeld += static_cast<int>(info.HandleCount) - 1;
+    }
+    return nHeld;
 }
 
 bool FakeThreadOps::SetSignal(DWORD dwSessionId, int nSlot)
@@ -135,10 +167,11 @@ HANDLE FakeThreadOps::GetQuitEvent()
 }
 
 int FakeThreadOps::StartInSession(DWORD dwSessionId, const wchar_t* pszCmdLine, const KVMonitorSignals* pSignals,
-                                  DWORD* pdwProcessId)
+                                  DWORD* pdwProcessId, HANDLE* phProcess)
 {
-    Record(L"start " + std::wstring(pszCmdLine));
+    // Under the lock, so that a test that sees the start also finds its process.
     CritSecLock lock(critSec);
+    Record(L"start " + std::wstring(pszCmdLine));
     if (!bHasToken) {
         SetLastError(ERROR_NO_TOKEN);
         return 0;
@@ -158,6 +191,17 @@ int FakeThreadOps::StartInSession(DWORD dwSessionId, const wchar_t* pszCmdLine, 
             DuplicateHandle(GetCurrentProcess(), pSignals->ah[i], GetCurrentProcess(), &held.ah[i],
                             MonitorSignalAccess(i) | READ_CONTROL, FALSE, 0);
         }
+    }
+    if (phProcess) {
+        HANDLE hOwn = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        if (!hOwn || !DuplicateHandle(GetCurrentProcess(), hOwn, GetCurrentProcess(), phProcess, SYNCHRONIZE, FALSE,
+                                      0)) {
+            if (hOwn)
+                CloseHandle(hOwn);
+            return 0;
+        }
+        processes.push_back(hOwn);
+        lastProcess[dwSessionId] = hOwn;
     }
     *pdwProcessId = ++dwLastPid;
     return 1;

@@ -63,6 +63,14 @@ public:
     // duplicates with the right each is handed over with, and READ_CONTROL to read them back.
     KVMonitorSignals Signals(DWORD dwSessionId);
 
+    // Each monitor start that works hands out a "process": an event of the fake's own, set
+    // when that monitor ends. Ends the session's last monitor; false when it got none.
+    bool EndMonitor(DWORD dwSessionId);
+    // Ends the n-th monitor that the fake started (from 0), of whichever session.
+    bool EndMonitorNumber(size_t n);
+    // How many of the handed-out process handles the threads still hold open.
+    int MonitorProcessesHeld();
+
     // The time of every wait the threads asked for, in order.
     std::vector<DWORD> Waits();
     // Tick count at the last message and the last log-off (0 for none).
@@ -86,7 +94,7 @@ public:
     int CreateSessionEvents(HANDLE* phIdle, HANDLE* phCancel) override;
     HANDLE GetQuitEvent() override;
     int StartInSession(DWORD dwSessionId, const wchar_t* pszCmdLine, const KVMonitorSignals* pSignals,
-                       DWORD* pdwProcessId) override;
+                       DWORD* pdwProcessId, HANDLE* phProcess) override;
     void PauseBeforeRetry(DWORD dwMs, HANDLE hWake) override;
     int IsSessionActive(DWORD) override { return bActive; }
     int SendSessionMessage(DWORD dwSessionId, const wchar_t* pszTitle, const wchar_t* pszText,
@@ -105,6 +113,9 @@ private:
     int nAttempts = 0;
     // Duplicates of what each session's last monitor start was handed, with its rights.
     std::map<DWORD, KVMonitorSignals> given;
+    // The fake's own handle of every monitor process handed out, and each session's last.
+    std::vector<HANDLE> processes;
+    std::map<DWORD, HANDLE> lastProcess;
 };
 
 // Routes the service's events into a list for the lifetime of the object.

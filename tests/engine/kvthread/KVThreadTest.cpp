@@ -650,6 +650,121 @@ TEST_F(KVThreadTest, CancelEventOfASessionThatStillExistsStartsTheMonitorAgain)
     EXPECT_EQ(std::vector<DWORD>{MSG_LOGGED_OFF}, EventIds());
 }
 
+// A monitor whose process ends without a word: while the session is still the one admitted
+// and the service has not told its monitors to quit, a new monitor starts after the retry
+// pause and the clock runs on from the last activity; otherwise the thread ends. No case
+// writes an event, and no process handle stays open once the thread has ended.
+TEST_F(KVThreadTest, AMonitorThatEndsIsStartedAgainOnlyForTheSessionAdmitted)
+{
+    struct Row {
+        const char* pszCase;
+        int bGone, bQuitEvent;
+        int nStarts;
+    } rows[] = {
+        {"the session is the one admitted", 0, 0, 2},
+        {"the session has gone", 1, 0, 1},
+        {"the service told its monitors to quit", 0, 1, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.pszCase);
+        FakeThreadOps local;
+        KVThread::pOps = &local;
+        const size_t nEventsBefore = events.Events().size();
+        Admit(71023);
+        ASSERT_TRUE(WaitUntil([&] { return local.CountCalls(L"start ") == 1; }));
+        EXPECT_EQ(1, local.MonitorProcessesHeld()) << "the thread holds its monitor's process";
+        local.SetTick(1000 + 2 * kMin);
+        ASSERT_TRUE(local.SetSignal(71023, KV_SIGNAL_IDLE));
+        local.WaitPolls(3);
+        local.SetTick(1000 + 5 * kMin);
+        local.WaitPolls(3);
+        InterlockedExchange(&local.bSessionGone, row.bGone);
+        if (row.bQuitEvent)
+            SetEvent(local.hQuit);
+        ASSERT_TRUE(local.EndMonitor(71023));
+        if (row.nStarts == 1) {
+            ASSERT_TRUE(Ended());
+            EXPECT_EQ(1, local.CountCalls(L"start ")) << "no new monitor";
+        } else {
+            ASSERT_TRUE(WaitUntil([&] { return local.CountCalls(L"start ") == 2; })) << "a new monitor";
+            const std::vector<std::wstring> calls = local.Calls();
+            ASSERT_EQ(3u, calls.size());
+            EXPECT_EQ(L"pause 1000", calls[1]) << "after the retry pause";
+            EXPECT_EQ(L"start \"C:\\Program Files\\Kelvane\\KV64.EXE\" /monitor:71023", calls[2]);
+            local.WaitPolls(3);
+            EXPECT_EQ(1, local.MonitorProcessesHeld()) << "the ended monitor's handle is closed";
+            // Warned "Timeout" after the activity before the monitor ended, not after the new start.
+            local.SetTick(1000 + 12 * kMin - 1000);
+            local.WaitPolls(3);
+            EXPECT_EQ(0, local.CountCalls(L"message "));
+            local.SetTick(1000 + 12 * kMin);
+            ASSERT_TRUE(WaitUntil([&] { return local.CountCalls(L"message ") == 1; })) << "warned on time";
+            local.SetTick(1000 + 17 * kMin);
+            ASSERT_TRUE(Ended());
+            EXPECT_EQ(1, local.CountCalls(L"logoff 71023")) << "and logged off on time";
+        }
+        EXPECT_EQ(0, local.MonitorProcessesHeld()) << "nothing left open";
+        EXPECT_EQ(static_cast<size_t>(row.nStarts - 1), events.Events().size() - nEventsBefore)
+            << "no event but the log-off";
+        KVThread::pOps = &ops;
+    }
+}
+
+// A monitor that ends again at once every time it is started: each new start waits for the
+// retry pause first, and nothing is reported for any of them.
+TEST_F(KVThreadTest, AMonitorThatKeepsEndingIsStartedOncePerRetryPause)
+{
+    Admit(71024);
+    ASSERT_TRUE(MonitorStarted());
+    const int kEnds = 6;
+    for (int n = 1; n <= kEnds; ++n) {
+        ASSERT_TRUE(ops.EndMonitor(71024));
+        ASSERT_TRUE(MonitorStarted(n + 1));
+    }
+    const std::vector<std::wstring> calls = ops.Calls();
+    ASSERT_EQ(static_cast<size_t>(2 * kEnds + 1), calls.size());
+    for (size_t i = 1; i < calls.size(); i += 2) {
+        EXPECT_EQ(L"pause 1000", calls[i]) << i;
+        EXPECT_EQ(0u, calls[i + 1].find(L"start ")) << i;
+    }
+    ops.WaitPolls(3);
+    EXPECT_EQ(1, ops.MonitorProcessesHeld()) << "only the running monitor's handle";
+    EXPECT_TRUE(events.Events().empty());
+}
+
+// A monitor started again while "Enable" is off, beside the one before that still runs: the
+// new one ends (it finds its predecessor's window), and the thread waits on the earlier one
+// again without a new start; when that one ends too, a new monitor starts after the pause.
+TEST_F(KVThreadTest, AMonitorThatEndsBesideItsRunningPredecessorLeavesTheWatchToIt)
+{
+    FakeThreadOps off;
+    off.bEnable = 0;
+    KVThread::pOps = &off;
+    Admit(71025);
+    ASSERT_TRUE(WaitUntil([&] { return off.CountCalls(L"start ") == 1; }));
+    off.SetTick(1000 + 3 * 60 * kMin);
+    ASSERT_TRUE(WaitUntil([&] { return off.CountCalls(L"start ") == 2; })) << "started again while disabled";
+    off.WaitPolls(3);
+    EXPECT_EQ(2, off.MonitorProcessesHeld()) << "the earlier monitor still runs";
+
+    ASSERT_TRUE(off.EndMonitorNumber(1));
+    off.WaitPolls(6);
+    EXPECT_EQ(2, off.CountCalls(L"start ")) << "no new monitor while the earlier one runs";
+    EXPECT_EQ(0, off.CountCalls(L"pause "));
+    EXPECT_EQ(1, off.MonitorProcessesHeld()) << "the ended one is closed";
+
+    ASSERT_TRUE(off.EndMonitorNumber(0));
+    ASSERT_TRUE(WaitUntil([&] { return off.CountCalls(L"start ") == 3; })) << "a new monitor once both ended";
+    EXPECT_EQ(L"pause 1000", off.Calls()[off.Calls().size() - 2]);
+    off.WaitPolls(3);
+    EXPECT_EQ(1, off.MonitorProcessesHeld());
+    SetSessionThreadsQuit(1);
+    ASSERT_TRUE(Ended());
+    EXPECT_EQ(0, off.MonitorProcessesHeld()) << "nothing left open";
+    SetSessionThreadsQuit(0);
+    KVThread::pOps = &ops;
+}
+
 // Before a warning or a log-off the thread asks who is in its session: a session that has
 // gone, or whose id now belongs to another logon, is neither warned nor logged off, and its
 // thread ends without an event.

@@ -77,7 +77,7 @@ public:
         return sys.CreateSessionEvents(phIdle, phCancel);
     }
     HANDLE GetQuitEvent() override { return sys.GetQuitEvent(); }
-    int StartInSession(DWORD, const wchar_t*, const KVMonitorSignals*, DWORD*) override
+    int StartInSession(DWORD, const wchar_t*, const KVMonitorSignals*, DWORD*, HANDLE*) override
     {
         InterlockedIncrement(&nStarts);
         return 1;

@@ -239,7 +239,8 @@ TEST_F(SessionProcess, WarningProcessInheritsNothingAndFailuresKeepTheirError)
 
 // The real process creation with the start-up information the start builds: while the
 // service holds another inheritable handle, the new process holds the four duplicates, with
-// their one right each, and nothing else of the service's.
+// their one right each, and nothing else of the service's; the caller that asks for it gets a
+// handle to the new process, which tells when it has ended.
 TEST_F(SessionProcess, MonitorProcessHoldsItsSignalsAndNoOtherHandleOfTheService)
 {
     // Its value lies above the few handles a new process starts with.
@@ -263,13 +264,20 @@ TEST_F(SessionProcess, MonitorProcessHoldsItsSignalsAndNoOtherHandleOfTheService
     sessionProcessCalls.pfnCreateProcessAsUser = LaunchProbe;
 
     const KVMonitorSignals signals = Signals();
-    ASSERT_TRUE(StartProcessAsUser(hToken, L"C:\\Kelvane\\KV64.EXE /monitor:3", &signals)) << GetLastError();
+    DWORD dwProcessId = 0;
+    HANDLE hProcess = nullptr;
+    ASSERT_TRUE(StartProcessAsUser(hToken, L"C:\\Kelvane\\KV64.EXE /monitor:3", &signals, &dwProcessId, &hProcess))
+        << GetLastError();
     CloseHandle(hDecoy);
     ASSERT_TRUE(launch.hProcess);
     EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(launch.hProcess, 30000));
     DWORD dwExit = 1;
     GetExitCodeProcess(launch.hProcess, &dwExit);
     CloseHandle(launch.hProcess);
+    ASSERT_TRUE(hProcess) << "the new process's handle goes to the caller";
+    EXPECT_EQ(dwProcessId, GetProcessId(hProcess));
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(hProcess, 0)) << "set once the process has ended";
+    CloseHandle(hProcess);
     ASSERT_EQ(0u, dwExit) << "the probe read its command line";
 
     // label -> "held inherit access"
