@@ -97,7 +97,7 @@ int RunSessionMonitor(long nSessionId, const wchar_t* pszArgs)
     const KVMonitorSignals signals = TakeSignals(pszArgs);
     if (!WaitForNoMonitor(signals)) {
         CloseSignals(signals);
-        return 0;
+        return static_cast<int>(kMonitorExitYielded);
     }
     HWND hDesktop = GetDesktopWindow();
 

@@ -66,28 +66,35 @@ KVThread::~KVThread()
     }
     if (hWake)
         CloseHandle(hWake);
-    KeepMonitorProcess(nullptr);
+    KeepMonitorProcess(nullptr, 0);
 }
 
-void KVThread::KeepMonitorProcess(HANDLE hProcess)
+void KVThread::KeepMonitorProcess(HANDLE hProcess, DWORD dwPid)
 {
     if (hEarlierMonitor)
         CloseHandle(hEarlierMonitor);
     hEarlierMonitor = nullptr;
-    if (hMonitorProcess && hProcess && WaitForSingleObject(hMonitorProcess, 0) == WAIT_TIMEOUT)
+    dwEarlierMonitorPid = 0;
+    if (hMonitorProcess && hProcess && WaitForSingleObject(hMonitorProcess, 0) == WAIT_TIMEOUT) {
         hEarlierMonitor = hMonitorProcess;
-    else if (hMonitorProcess)
+        dwEarlierMonitorPid = dwMonitorPid;
+    } else if (hMonitorProcess) {
         CloseHandle(hMonitorProcess);
+    }
     hMonitorProcess = hProcess;
+    dwMonitorPid = dwPid;
 }
 
 int KVThread::FallBackToEarlierMonitor()
 {
     HANDLE hEarlier = hEarlierMonitor;
+    const DWORD dwEarlierPid = dwEarlierMonitorPid;
     hEarlierMonitor = nullptr;
-    KeepMonitorProcess(nullptr);
+    dwEarlierMonitorPid = 0;
+    KeepMonitorProcess(nullptr, 0);
     if (hEarlier && WaitForSingleObject(hEarlier, 0) == WAIT_TIMEOUT) {
         hMonitorProcess = hEarlier;
+        dwMonitorPid = dwEarlierPid;
         return 1;
     }
     if (hEarlier)
@@ -183,10 +190,8 @@ int KVThread::StartRole(const wchar_t* pszSwitch, const KVMonitorSignals* pSigna
         DWORD dwProcessId = 0;
         HANDLE hProcess = nullptr;
         if (pOps->StartInSession(dwSessionId, szCmdLine, pSignals, &dwProcessId, bMonitor ? &hProcess : nullptr)) {
-            if (bMonitor) {
-                dwMonitorPid = dwProcessId;
-                KeepMonitorProcess(hProcess);
-            }
+            if (bMonitor)
+                KeepMonitorProcess(hProcess, dwProcessId);
             return 1;
         }
         if (nAttempt >= kStartAttempts || ShouldStop())
@@ -279,8 +284,13 @@ DWORD KVThread::DoThreadEx()
             // The monitor's process last, so that its word and its activity come first.
             const HANDLE ahWait[4] = {idle.h, cancel.h, hWake, hMonitorProcess};
             const DWORD dwWait = pOps->WaitForSignals(hMonitorProcess ? 4 : 3, ahWait, dwWaitMs);
+            DWORD dwMonitorExit = 0;
+            if (dwWait == WAIT_OBJECT_0 + 3 && !GetExitCodeProcess(hMonitorProcess, &dwMonitorExit))
+                dwMonitorExit = 0;
             if (dwWait == WAIT_OBJECT_0 + 3 && FallBackToEarlierMonitor())
                 continue;
+            if (dwWait == WAIT_OBJECT_0 + 3 && dwMonitorExit == kMonitorExitYielded)
+                continue;  // it left the desktop to a monitor that still runs there
             if (dwWait == WAIT_OBJECT_0) {
                 ResetEvent(idle.h);
                 clock.OnActivity(pOps->GetTickCount());

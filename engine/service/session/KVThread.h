@@ -59,7 +59,8 @@ private:
     // The wake-up event, the session's events and the service's quit event; what cannot be made is reported
     // once (MSG_MONITOR_START_FAILED) and tried again until it works or the thread is to end.
     int MakeSignals(HANDLE* phIdle, HANDLE* phCancel, HANDLE* phQuit);
-    // Process id of the monitor this thread started last; 0 before one started.
+    // Process id of the monitor this thread waits on (the warning process is told it); 0
+    // before one started and once it has ended.
     DWORD dwMonitorPid = 0;
     // That monitor's process, waited on by the thread until it ends; null when the system gave
     // none or it has ended. Replaced by every monitor start that works.
@@ -67,9 +68,10 @@ private:
     // The monitor held before the last start when it still ran then: a later monitor that
     // finds it running ends, and the thread then waits on this one again.
     HANDLE hEarlierMonitor = nullptr;
-    // Takes hProcess as hMonitorProcess; the one held before becomes hEarlierMonitor while it
-    // runs and a new one is given, else it is closed. Any earlier one held is closed.
-    void KeepMonitorProcess(HANDLE hProcess);
+    DWORD dwEarlierMonitorPid = 0;
+    // Takes hProcess and dwPid as the monitor's; the one held before becomes hEarlierMonitor
+    // while it runs and a new one is given, else it is closed. Any earlier one held is closed.
+    void KeepMonitorProcess(HANDLE hProcess, DWORD dwPid);
     // After hMonitorProcess has ended: closes it and waits on hEarlierMonitor again when that
     // still runs; nonzero then.
     int FallBackToEarlierMonitor();

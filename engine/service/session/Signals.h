@@ -46,6 +46,9 @@ int ParseMonitorSignals(const wchar_t* pszArgs, KVMonitorSignals* pSignals);
 // Command lines the service starts in a user's session: the executable's path (quoted when
 // it holds a blank), a blank, the switch, ":" and the session id.
 extern const wchar_t kMonitorSwitch[];  // "/monitor"
+// Exit code of a monitor that found this product's monitor still holding its desktop and left
+// the session to it; the service does not start another one for that end.
+const DWORD kMonitorExitYielded = 3;
 extern const wchar_t kWarningSwitch[];  // "/msg"
 // The warning process is told which process is the session's monitor, so that it hands the
 // warning to that monitor's window alone: "/msg:<id> /monitor-pid:<pid>", the id in decimal.

@@ -132,12 +132,12 @@ TEST(MonitorProcess, OneMonitorPerDesktopAndTheQuitEventEndsIt)
     ASSERT_TRUE(hWnd);
 
     MonitorProcess second;
-    EXPECT_EQ(0u, second.WaitForExit(2000)) << "without a service it leaves at once";
+    EXPECT_EQ(kMonitorExitYielded, second.WaitForExit(2000)) << "without a service it leaves at once";
     EXPECT_EQ(hWnd, FindWindowW(kMonitorWndClass, nullptr));
     EXPECT_EQ(nullptr, second.WaitForBox(200));
     SessionEvents otherService(kSession);
     MonitorProcess third(otherService.Args());
-    EXPECT_EQ(0u, third.WaitForExit(10000)) << "the first one stays: the third gives up";
+    EXPECT_EQ(kMonitorExitYielded, third.WaitForExit(10000)) << "the first one stays: the third gives up";
     EXPECT_EQ(hWnd, FindWindowW(kMonitorWndClass, nullptr));
 
     events.quit.Set();
