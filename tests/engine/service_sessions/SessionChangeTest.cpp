@@ -443,12 +443,15 @@ TEST(ServiceSessions, DomainControllersDisconnectedSessionsAndReconnects)
              RetryAt(kStartTick + 15 * kMin - 1000);
              EXPECT_TRUE(Warnings().empty()) << "not before 15 minutes";
              RetryAt(kStartTick + 15 * kMin + 1000);
+             // The worker writes the event after the look-up that the step waits for.
+             WaitUntil([&] { return Warnings().size() >= 1; });
              EXPECT_EQ(Names{L"CORP\\jill"}, Warnings()) << "one warning that names the user";
              RetryAt(kStartTick + 16 * kMin);
              RetryAt(kStartTick + 12 * 60 * kMin);
              RetryAt(kStartTick + 15 * kMin + dwDay - 1000);
              EXPECT_EQ(1u, Warnings().size()) << "once a day";
              RetryAt(kStartTick + 15 * kMin + dwDay + 2000);
+             WaitUntil([&] { return Warnings().size() >= 2; });
              EXPECT_EQ((Names{L"CORP\\jill", L"CORP\\jill"}), Warnings()) << "again a day later";
              EXPECT_TRUE(s.Decisions().empty()) << "still undecided";
              EXPECT_EQ(0, GetMonitoredSessionCount());
