@@ -1,7 +1,9 @@
 // A window of the session monitor's class made by another program than the product: a test
 // thread's, which takes no message until it is released.
 #pragma once
+#include "engine/monitor/MonitorWindows.h"
 #include "engine/service/session/Signals.h"
+#include "toolkit/CompanyMsg.h"
 #include <windows.h>
 #include <thread>
 
@@ -45,3 +47,25 @@ private:
     HWND hWnd = nullptr;
     std::thread thread;
 };
+
+// The settings utility's reload while the impostor's thread takes no message: sent from a
+// thread of its own, so that a send that waits for the impostor fails the caller's check of
+// dwWait instead of hanging the test (the guard is generous). The impostor is released after.
+struct ReloadPastImpostor {
+    DWORD dwWait;     // WAIT_OBJECT_0 when the reload returned within the guard
+    int nAnswered;    // windows that answered it
+};
+inline ReloadPastImpostor SendReloadPastImpostor(ImpostorWindow& impostor)
+{
+    ReloadPastImpostor result = {WAIT_TIMEOUT, -1};
+    HANDLE hSent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::thread apply([&] {
+        result.nAnswered = SendToMonitorWindows(KVMSG_MONITOR_RELOAD, 0);
+        SetEvent(hSent);
+    });
+    result.dwWait = WaitForSingleObject(hSent, 60000);
+    impostor.Release();
+    apply.join();
+    CloseHandle(hSent);
+    return result;
+}

@@ -223,19 +223,9 @@ TEST(EndToEndMonitor, AWindowOfTheClassThatNeverAnswersTakesNothingFromTheMonito
             Sleep(50);
         EXPECT_FALSE(IsWindowVisible(hMonitor));
 
-        // The utility's reload, from a thread of its own so that a send that waits for the
-        // impostor fails here instead of hanging the test (the guard is generous).
-        int nAnswered = -1;
-        HANDLE hSent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-        std::thread apply([&] {
-            nAnswered = SendToMonitorWindows(KVMSG_MONITOR_RELOAD, 0);
-            SetEvent(hSent);
-        });
-        EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(hSent, 60000)) << "the reload waits for no hung window";
-        impostor.Release();
-        apply.join();
-        CloseHandle(hSent);
-        EXPECT_EQ(1, nAnswered) << "the monitor answered, the impostor did not";
+        const ReloadPastImpostor reload = SendReloadPastImpostor(impostor);
+        EXPECT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), reload.dwWait) << "the reload waits for no hung window";
+        EXPECT_EQ(1, reload.nAnswered) << "the monitor answered, the impostor did not";
         EXPECT_TRUE(IsWindow(hMonitor)) << "and the monitor runs on";
         EXPECT_EQ(1, CountProcessStarts(service.nMark, "/monitor:5"));
 

@@ -322,22 +322,12 @@ TEST(WarningProcess, AWindowOfTheClassThatNeverAnswersIsPassedOver)
         EXPECT_TRUE(events.idle.Wait(5000));
     }
 
-    // The utility's reload, from a thread of its own so that a send that waits for the
-    // impostor fails here instead of hanging the test (the guard is generous).
-    int nAnswered = -1;
-    HANDLE hSent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    std::thread apply([&] {
-        nAnswered = SendToMonitorWindows(KVMSG_MONITOR_RELOAD, 0);
-        SetEvent(hSent);
-    });
-    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(hSent, 60000)) << "the reload waits for no hung window";
-    impostor.Release();
-    apply.join();
-    EXPECT_EQ(1, nAnswered) << "the monitor answered, the impostor did not";
+    const ReloadPastImpostor reload = SendReloadPastImpostor(impostor);
+    EXPECT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), reload.dwWait) << "the reload waits for no hung window";
+    EXPECT_EQ(1, reload.nAnswered) << "the monitor answered, the impostor did not";
     EXPECT_EQ(static_cast<DWORD>(STILL_ACTIVE), monitor.WaitForExit(0));
     PostMyCompanyMsg(hMonitor, KVMSG_MONITOR_QUIT, 0);
     EXPECT_EQ(0u, monitor.WaitForExit(10000));
-    CloseHandle(hSent);
 }
 
 // The open box says nMinutes in its text and counts down from them; then it is closed.
